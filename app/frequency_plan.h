@@ -1,0 +1,12 @@
+// Choice of the phase-detector divider for a lock frequency, and the DDS
+// output frequency that corresponds to it.
+#pragma once
+
+// Index 0..2 into the divider list 1, 2, 4: where the last search stopped.
+extern int dividerIndex;
+
+// Moves dividerIndex to a band holding frequency (200..6400 MHz). Returns 0
+// when no divider command is needed, else the divider of the final index.
+int checkDividerSetting(double frequency);
+// |frequency| / (16 x divider at dividerIndex), MHz.
+double calcFreq(double frequency);

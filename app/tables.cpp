@@ -1,0 +1,15 @@
+#include "app/tables.h"
+
+#include <cstring>
+
+static_assert(sizeof(double) == 8, "records hold IEEE-754 binary64 doubles");
+
+LaserProperty LaserProperties[LASER_COUNT] = {};
+ScanSlot LaserScans[LASER_COUNT][SLOT_COUNT] = {};
+
+std::string laserText(const char (&field)[LASER_TEXT_FIELD]) {
+    const void *end = std::memchr(field, 0, LASER_TEXT_FIELD);
+    const std::size_t n =
+        end ? static_cast<std::size_t>(static_cast<const char *>(end) - field) : LASER_TEXT_FIELD;
+    return std::string(field, n);
+}

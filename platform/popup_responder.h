@@ -1,0 +1,33 @@
+// Answers pop-ups and the file dialog without showing them, and records each
+// one. Tests and scripted runs install a responder; with none installed the
+// real modal dialogs are shown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct PopupEvent {
+    enum class Kind { Message, Confirm, FileSelect };
+    Kind kind;
+    std::string title;
+    std::string text; // message or question; empty for the file dialog
+    // The file dialog's arguments, as passed.
+    std::string defaultDirectory;
+    std::string defaultFileSpec;
+    std::string fileTypeList;
+    int buttonLabel = 0;
+    int restrictDirectory = 0;
+    int restrictExtension = 0;
+    int allowCancel = 0;
+    int allowMakeDirectory = 0;
+};
+
+struct PopupAnswer {
+    int result = 0;   // ConfirmPopup: nonzero yes; FileSelectPopup: 0 nothing chosen
+    std::string path; // FileSelectPopup: the chosen path
+};
+
+using PopupResponder = std::function<PopupAnswer(const PopupEvent &)>;
+
+void setPopupResponder(PopupResponder responder);
+void clearPopupResponder();

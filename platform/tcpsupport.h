@@ -1,0 +1,52 @@
+// TCP client of the run-time layer: synchronous connect, write and close on the
+// program's one thread, with a conversation event callback.
+#pragma once
+
+// Events delivered to a conversation's callback.
+constexpr int TCP_DISCONNECT = 2; // the peer ended the conversation
+constexpr int TCP_DATAREADY = 3;  // data arrived (never read by this system)
+
+// Error codes returned by the TCP operations (all negative); tcp_errorlookup
+// turns each into its operator text.
+enum TcpLibError {
+    kTCP_UnableToRegisterService = -1,
+    kTCP_UnableToEstablishConnection = -2,
+    kTCP_ExistingServer = -3,
+    kTCP_FailedToConnect = -4,
+    kTCP_ServerNotRegistered = -5,
+    kTCP_TooManyConnections = -6,
+    kTCP_ReadFailed = -7,
+    kTCP_WriteFailed = -8,
+    kTCP_InvalidParameter = -9,
+    kTCP_OutOfMemory = -10,
+    kTCP_TimeOutErr = -11,
+    kTCP_NoConnectionEstablished = -12,
+    kTCP_GeneralIOErr = -13,
+    kTCP_ConnectionClosed = -14,
+    kTCP_UnableToLoadWinsockDLL = -15,
+    kTCP_IncorrectWinsockDLLVersion = -16,
+    kTCP_NetworkSubsysNotReady = -17,
+    kTCP_ConnectionsStillOpen = -18,
+    kTCP_DisconnectPending = -19,
+    kTCP_InfoNotAvailable = -20,
+    kTCP_HostAddressNotFound = -21,
+};
+
+using tcpFuncPtr = int (*)(unsigned int handle, int xType, int errCode, void *callbackData);
+
+// Connects to host:port within timeOut milliseconds. 0 or above: the
+// conversation is open and *conversationHandle names it. Negative: an error
+// code above; *conversationHandle is left as the caller set it.
+int ConnectToTCPServer(unsigned int *conversationHandle, unsigned int portNumber,
+                       const char *serverHostName, tcpFuncPtr callback, void *callbackData,
+                       unsigned int timeOut);
+
+// Writes dataSize bytes. Returns the number of bytes written, or a negative
+// error code. timeOut is in milliseconds; 0 means the layer's default bound
+// (see tcpsupport.cpp), never an unbounded wait.
+int ClientTCPWrite(unsigned int conversationHandle, const void *dataPointer, unsigned int dataSize,
+                   unsigned int timeOut);
+
+// Closes the conversation. 0 on success, a negative error code otherwise
+// (an unknown or already closed handle included).
+int DisconnectFromTCPServer(unsigned int conversationHandle);
