@@ -1,1 +1,323 @@
-// (to be written)
+#include "tools/orvendel-sim/decoder.h"
+
+#include "devicelib/byteorder.h"
+#include "tools/orvendel-sim/messages.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+constexpr CommandFormat FORMATS[] = {
+    {OP_POWER_DDS, "powerDDS", 2},
+    {OP_DDS_RESET, "ddsReset", 1},
+    {OP_FUD, "FUD", 1},
+    {OP_SET_PROFILE, "setProfile", 2},
+    {OP_WAIT_TRIGGER, "waitForTrigger", 1},
+    {OP_SET_FREQ, "setFreq", 6},
+    {OP_POWER_PFD, "powerPFD", 2},
+    {OP_SET_CP_REF, "setCPRef", 2},
+    {OP_SET_PFD_DIV, "setPFD_Div", 2},
+    {OP_SET_CP_CURRENT, "setCPCurent", 3},
+    {OP_SCAN_DDS, "ScanDDS", 12},
+    {OP_STOP_DDS_RAMP, "StopDDSRamp", 1},
+    {OP_BEGIN_DDS_RAMP, "beginDDSRamp", 7},
+    {OP_SET_DAC, "setDac", 3},
+    {OP_DAC_SCAN, "dacScan", 9},
+    {OP_SET_SWITCHES, "setSwitchStates", 2},
+    {OP_CLEAR_EVENTS, "clearEvents", 1},
+    {OP_SET_AUTO_CONFIG, "setAutoConfig", 2},
+    {OP_EXCT_AUTO_CONFIG, "exctAutoConfig", 2},
+    {OP_START_SEQ, "startSeq", 2},
+    {OP_TCP_TRIG, "tcpTrig", 2},
+    {OP_FORCE_MON_CON, "forceMonCon", 1},
+};
+
+constexpr double TWO_POW_32 = 4294967296.0;
+constexpr double CLOCKS_PER_UPDATE = 8.0;    // one sweep update period is 8 DDS clock cycles
+constexpr std::uint16_t DAC_MAX_CODE = 4095; // 12-bit DAC, 1 mV per code
+constexpr int CP_SETTING1_STEP = 20;         // setting 1 is 0, 20, 40 or 60
+constexpr int CP_SETTING2_STEP = 2;          // setting 2 is an even number 0 to 14
+
+using Problems = std::vector<std::string>;
+
+void checkFlag(const char *field, unsigned value, Problems &problems) {
+    if (value > 1)
+        problems.push_back(msg::notZeroOrOne(field, value));
+}
+
+void checkSlot(unsigned slot, Problems &problems) {
+    if (slot >= FLASH_SLOT_COUNT)
+        problems.push_back(msg::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1));
+}
+
+ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &problems) {
+    switch (opcode) {
+    case OP_POWER_DDS:
+        checkFlag("state", value, problems);
+        break;
+    case OP_SET_PROFILE:
+        if (value > 3)
+            problems.push_back(msg::outOfRange("profile", value, 0, 3));
+        break;
+    case OP_SET_CP_REF:
+        checkFlag("reference", value, problems);
+        break;
+    case OP_SET_PFD_DIV:
+        if (value != 1 && value != 2 && value != 4)
+            problems.push_back(msg::badDivider(value));
+        break;
+    case OP_SET_AUTO_CONFIG:
+    case OP_EXCT_AUTO_CONFIG:
+        checkSlot(value, problems);
+        break;
+    default: // startSeq, tcpTrig
+        checkFlag("flag", value, problems);
+        break;
+    }
+    return ByteValue{value};
+}
+
+FrequencyWord decodeFrequency(const std::uint8_t *d, Problems &problems) {
+    FrequencyWord f{d[0], getLE32(d + 1)};
+    if (f.profile > 3)
+        problems.push_back(msg::outOfRange("profile", f.profile, 0, 3));
+    return f;
+}
+
+PfdFlags decodePfdFlags(std::uint8_t byte, Problems &problems) {
+    constexpr std::uint8_t USED_BITS = 0x0B; // bits 0, 1 and 3
+    if (byte & ~USED_BITS)
+        problems.push_back(msg::unusedBitsSet("flags", byte));
+    return PfdFlags{byte, (byte & 0x08) ? 0 : 1, (byte & 0x02) ? 1 : 0, (byte & 0x01) ? 0 : 1};
+}
+
+// Bits 5-3 hold 000 for setting 3 = 0, and 100..111 for 1..4 or 5..8; the
+// range byte tells the upper four from the lower.
+std::optional<int> decodeCpSetting3(unsigned bits, std::uint8_t rangeByte) {
+    if (rangeByte > 1)
+        return std::nullopt;
+    if (bits == 0)
+        return rangeByte == 0 ? std::optional<int>(0) : std::nullopt;
+    if (bits < 4)
+        return std::nullopt;
+    return static_cast<int>(bits) - 3 + (rangeByte ? 4 : 0);
+}
+
+CpCurrent decodeCpCurrent(std::uint8_t current, std::uint8_t range, Problems &problems) {
+    CpCurrent cp{current, range, ((current >> 6) & 0x3) * CP_SETTING1_STEP,
+                 (current & 0x7) * CP_SETTING2_STEP, std::nullopt};
+    const unsigned bits3 = (current >> 3) & 0x7;
+    cp.setting3 = decodeCpSetting3(bits3, range);
+    if (!cp.setting3)
+        problems.push_back(msg::badCpSetting3(bits3, range));
+    return cp;
+}
+
+Ramp decodeRamp(const std::uint8_t *d, Problems &problems) {
+    Ramp r{getLEInt32(d), getLE16(d + 4)};
+    if (r.interval == 0)
+        problems.push_back(msg::ZERO_INTERVAL);
+    return r;
+}
+
+Scan decodeScan(const std::uint8_t *d, Problems &problems) {
+    Scan s{d[0], getLEInt32(d + 1), getLE16(d + 5), getLE32(d + 7)};
+    if (s.constant != 1)
+        problems.push_back(msg::badConstant(s.constant));
+    if (s.interval == 0)
+        problems.push_back(msg::ZERO_INTERVAL);
+    return s;
+}
+
+void checkDacCode(const char *field, std::uint16_t code, Problems &problems) {
+    if (code > DAC_MAX_CODE)
+        problems.push_back(msg::outOfRange(field, code, 0, DAC_MAX_CODE));
+}
+
+DacScan decodeDacScan(const std::uint8_t *d, Problems &problems) {
+    DacScan s{static_cast<std::int16_t>(getLE16(d)), getLE16(d + 2), getLE16(d + 4),
+              getLE16(d + 6)};
+    if (s.interval < 1)
+        problems.push_back(msg::outOfRange("interval", s.interval, 1, 32767));
+    if (s.constant != 1)
+        problems.push_back(msg::badConstant(s.constant));
+    checkDacCode("low code", s.lowCode, problems);
+    checkDacCode("high code", s.highCode, problems);
+    if (s.lowCode >= s.highCode)
+        problems.push_back(msg::DAC_SCAN_BOUNDS);
+    return s;
+}
+
+Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
+    if (byte & ~0x03u)
+        problems.push_back(msg::unusedBitsSet("switch byte", byte));
+    return Switches{byte, (byte >> 1) & 1, byte & 1};
+}
+
+// `d` points at the data bytes behind the opcode.
+CommandData decodeData(std::uint8_t opcode, const std::uint8_t *d, Problems &problems) {
+    switch (opcode) {
+    case OP_POWER_DDS:
+    case OP_SET_PROFILE:
+    case OP_SET_CP_REF:
+    case OP_SET_PFD_DIV:
+    case OP_SET_AUTO_CONFIG:
+    case OP_EXCT_AUTO_CONFIG:
+    case OP_START_SEQ:
+    case OP_TCP_TRIG:
+        return decodeByteValue(opcode, d[0], problems);
+    case OP_SET_FREQ:
+        return decodeFrequency(d, problems);
+    case OP_POWER_PFD:
+        return decodePfdFlags(d[0], problems);
+    case OP_SET_CP_CURRENT:
+        return decodeCpCurrent(d[0], d[1], problems);
+    case OP_SCAN_DDS:
+        return decodeScan(d, problems);
+    case OP_BEGIN_DDS_RAMP:
+        return decodeRamp(d, problems);
+    case OP_SET_DAC: {
+        DacCode dac{getLE16(d)};
+        checkDacCode("code", dac.code, problems);
+        return dac;
+    }
+    case OP_DAC_SCAN:
+        return decodeDacScan(d, problems);
+    case OP_SET_SWITCHES:
+        return decodeSwitches(d[0], problems);
+    default:
+        return NoData{};
+    }
+}
+
+} // namespace
+
+const CommandFormat *findFormat(std::uint8_t opcode) {
+    for (const CommandFormat &f : FORMATS)
+        if (f.opcode == opcode)
+            return &f;
+    return nullptr;
+}
+
+DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<double> clockMHz,
+                             std::uint64_t offset) {
+    const bool event = !bytes.empty() && bytes[0] == EVENT_MARKER;
+    const std::size_t start = event ? 1 : 0;
+    const CommandFormat *format = bytes.size() > start ? findFormat(bytes[start]) : nullptr;
+    if (!format || bytes.size() != start + format->length)
+        throw std::invalid_argument("decodeCommand: not one whole command");
+
+    DecodedCommand cmd;
+    cmd.offset = offset;
+    cmd.event = event;
+    cmd.opcode = format->opcode;
+    cmd.name = format->name;
+    cmd.bytes.assign(bytes.begin(), bytes.end());
+    cmd.clockMHz = clockMHz;
+    cmd.data = decodeData(cmd.opcode, bytes.data() + start + 1, cmd.problems);
+    return cmd;
+}
+
+bool StreamSplitter::feed(std::span<const std::uint8_t> chunk, std::vector<DecodedCommand> &out) {
+    for (std::uint8_t byte : chunk) {
+        if (error_)
+            return false;
+        take(byte, out);
+    }
+    return !error_;
+}
+
+void StreamSplitter::take(std::uint8_t byte, std::vector<DecodedCommand> &out) {
+    const std::uint64_t at = offset_++;
+    const bool opcodeExpected = pendingLen_ == 0 || needed_ == 0;
+    if (opcodeExpected) {
+        const CommandFormat *format = byte == EVENT_MARKER ? nullptr : findFormat(byte);
+        if (byte == EVENT_MARKER && pendingLen_ == 1) {
+            pending_[pendingLen_++] = byte;
+            return fail(StreamError::Kind::MarkerAfterMarker, at, msg::markerAfterMarker(at));
+        }
+        if (byte != EVENT_MARKER && !format) {
+            pending_[pendingLen_++] = byte;
+            return fail(StreamError::Kind::UnknownOpcode, at, msg::unknownOpcode(byte, at));
+        }
+        if (format)
+            needed_ = pendingLen_ + format->length;
+    }
+    pending_[pendingLen_++] = byte;
+    if (needed_ != 0 && pendingLen_ == needed_) {
+        const std::uint64_t start = offset_ - pendingLen_;
+        out.push_back(decodeCommand(std::span(pending_.data(), pendingLen_), clock_, start));
+        pendingLen_ = 0;
+        needed_ = 0;
+    }
+}
+
+void StreamSplitter::fail(StreamError::Kind kind, std::uint64_t offset, std::string message) {
+    error_ = StreamError{
+        kind, offset, std::vector<std::uint8_t>(pending_.begin(), pending_.begin() + pendingLen_),
+        std::move(message)};
+}
+
+bool StreamSplitter::finish() {
+    if (error_ || pendingLen_ == 0)
+        return !error_;
+    const std::uint64_t start = offset_ - pendingLen_;
+    if (needed_ == 0) {
+        fail(StreamError::Kind::CutOff, start, msg::markerCutOff(start));
+    } else {
+        const std::size_t markerLen = pending_[0] == EVENT_MARKER ? 1 : 0;
+        const CommandFormat *format = findFormat(pending_[markerLen]);
+        fail(StreamError::Kind::CutOff, start,
+             msg::cutOff(format->name, pendingLen_ - markerLen, format->length, start));
+    }
+    return false;
+}
+
+SplitResult splitStream(std::span<const std::uint8_t> bytes, std::optional<double> clockMHz) {
+    StreamSplitter splitter(clockMHz);
+    SplitResult result;
+    if (splitter.feed(bytes, result.commands))
+        splitter.finish();
+    result.error = splitter.error();
+    return result;
+}
+
+double ddsFrequencyMHz(std::uint32_t word, double clockMHz) {
+    return word * clockMHz / TWO_POW_32;
+}
+
+double sweepStepMHz(std::int32_t step, double clockMHz) {
+    return step * clockMHz / TWO_POW_32;
+}
+
+double sweepIntervalUs(std::uint16_t interval, double clockMHz) {
+    return interval * CLOCKS_PER_UPDATE / clockMHz;
+}
+
+std::optional<double> sweepRateMHzPerMs(std::int32_t step, std::uint16_t interval,
+                                        double clockMHz) {
+    if (interval == 0)
+        return std::nullopt;
+    return sweepStepMHz(step, clockMHz) / (sweepIntervalUs(interval, clockMHz) / 1000.0);
+}
+
+double dacVolts(std::uint16_t code) {
+    return code / 1000.0;
+}
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::uint8_t b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 0xF];
+    }
+    return text;
+}
+
+} // namespace sim

@@ -1,0 +1,14 @@
+// The decoded fields of a command and their physical meaning, as named
+// values for output.
+#pragma once
+
+#include "tools/orvendel-sim/decoded_command.h"
+#include "tools/orvendel-sim/fields.h"
+
+namespace sim {
+
+// Fields of the command's data only (not offset, name or bytes). Physical
+// values that need the DDS clock are left out when it is unknown.
+Fields describeCommand(const DecodedCommand &cmd);
+
+} // namespace sim

@@ -1,0 +1,149 @@
+// Every text the simulator prints about bad input, model changes and its own
+// start-up, in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sim::msg {
+
+inline std::string hex2(unsigned value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[(value >> 4) & 0xF] + digits[value & 0xF];
+}
+
+// Stream errors.
+inline std::string unknownOpcode(unsigned byte, std::uint64_t offset) {
+    return "unknown opcode " + hex2(byte) + " at offset " + std::to_string(offset);
+}
+inline std::string markerAfterMarker(std::uint64_t offset) {
+    return "event marker 0xC1 at offset " + std::to_string(offset) +
+           " follows another event marker";
+}
+inline std::string cutOff(std::string_view name, std::size_t have, std::size_t need,
+                          std::uint64_t offset) {
+    return std::string(name) + " at offset " + std::to_string(offset) +
+           " cut off: " + std::to_string(have) + " of " + std::to_string(need) + " bytes received";
+}
+inline std::string markerCutOff(std::uint64_t offset) {
+    return "event marker at offset " + std::to_string(offset) + " cut off: no command follows";
+}
+inline constexpr const char *DROPPING_REST = "the rest of the connection is dropped";
+
+// Values no encoder produces.
+inline std::string notZeroOrOne(const char *field, unsigned value) {
+    return std::string(field) + " " + std::to_string(value) + " is not 0 or 1";
+}
+inline std::string outOfRange(const char *field, long long value, long long low, long long high) {
+    return std::string(field) + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+           " to " + std::to_string(high);
+}
+inline std::string badDivider(unsigned value) {
+    return "divider " + std::to_string(value) + " is not 1, 2 or 4";
+}
+inline std::string unusedBitsSet(const char *field, unsigned value) {
+    return std::string(field) + " " + hex2(value) + " has bits set that carry nothing";
+}
+inline std::string badCpSetting3(unsigned bits, unsigned rangeByte) {
+    return "charge-pump bits 5-3 " + std::to_string(bits) + " with range byte " + hex2(rangeByte) +
+           " match no charge-pump setting 3";
+}
+inline std::string badConstant(unsigned value) {
+    return "constant field " + std::to_string(value) + " is not 1";
+}
+inline constexpr const char *ZERO_INTERVAL = "interval 0 gives no sweep";
+inline constexpr const char *DAC_SCAN_BOUNDS = "low code is not below high code";
+
+// Model changes.
+inline std::string cleared(std::size_t dropped) {
+    return "event list cleared (" + std::to_string(dropped) + " events dropped)";
+}
+inline std::string started(std::size_t events) {
+    return "sequence started: " + std::to_string(events) + " events";
+}
+inline constexpr const char *STOPPED = "sequence stopped (start flag 0)";
+inline std::string saved(int slot, std::size_t events) {
+    return "RAM event list saved to flash slot " + std::to_string(slot) + ": " +
+           std::to_string(events) + " events";
+}
+inline std::string loaded(int slot, std::size_t events) {
+    return "flash slot " + std::to_string(slot) + " loaded into RAM: " + std::to_string(events) +
+           " events";
+}
+inline std::string emptySlot(int slot) {
+    return "flash slot " + std::to_string(slot) + " holds nothing; nothing run";
+}
+inline std::string invalidSlot(unsigned slot) {
+    return "flash slot " + std::to_string(slot) + " does not exist (slots 0 to 4); ignored";
+}
+inline std::string ignoredCommand(std::string_view name, const std::string &problem) {
+    return std::string(name) + " ignored: " + problem;
+}
+inline std::string executed(std::string_view name) {
+    return "executed at once: " + std::string(name);
+}
+inline std::string skippedInSequence(std::string_view name) {
+    return std::string(name) + " inside the event list is not run";
+}
+
+} // namespace sim::msg
+
+// Start-up: command line and laser file. These go to standard error with exit status 2.
+namespace sim::msg {
+
+inline constexpr const char *NOTHING_TO_LISTEN_ON =
+    "nothing to listen on: give --listen HOST:PORT or --laser-file FILE";
+inline std::string badListen(const std::string &value) {
+    return "--listen " + value +
+           ": expected HOST:PORT, [IPv6]:PORT or PORT with a port of 0 to 65535";
+}
+inline std::string badListenHost(const std::string &host) {
+    return "--listen: \"" + host + "\" is not an IP address (or localhost)";
+}
+inline std::string badNumber(const char *option, const std::string &value, const char *expected) {
+    return std::string(option) + " " + value + ": expected " + expected;
+}
+inline constexpr const char *REFUSE_EXCLUSIVE =
+    "--refuse cannot be combined with --stall, --close-after or --accept-delay";
+inline constexpr const char *STALL_EXCLUSIVE = "--stall cannot be combined with --close-after";
+inline std::string unexpectedArgument(const std::string &arg) {
+    return "unexpected argument \"" + arg + "\"";
+}
+
+inline std::string laserFileUnreadable(const std::string &path, const std::string &why) {
+    return "laser file " + path + ": cannot be read (" + why + ")";
+}
+inline std::string laserFileSize(const std::string &path, const std::string &size) {
+    return "laser file " + path + ": " + size + " bytes; a laser file is exactly 352 bytes";
+}
+inline std::string laserBadPort(int laser, const std::string &name, long long port) {
+    return "laser " + std::to_string(laser) + " \"" + name + "\": port " + std::to_string(port) +
+           " is outside 0 to 65535";
+}
+inline std::string laserSamePort(int first, int second, long long port) {
+    return "lasers " + std::to_string(first) + " and " + std::to_string(second) +
+           " both use port " + std::to_string(port) +
+           "; the simulator needs a port of its own for each laser on 127.0.0.1";
+}
+inline std::string laserOtherHost(int laser, const std::string &name, const std::string &host) {
+    return "laser " + std::to_string(laser) + " \"" + name + "\" names host \"" + host +
+           "\"; the simulator listens on 127.0.0.1 instead";
+}
+inline std::string laserNoClock(int laser, const std::string &name, double clock) {
+    return "laser " + std::to_string(laser) + " \"" + name + "\": DDS clock " +
+           std::to_string(clock) + " MHz is not usable; DDS frequencies are not decoded";
+}
+inline std::string cannotListen(const std::string &where, const std::string &why) {
+    return "cannot listen on " + where + ": " + why;
+}
+
+// Why the simulator stopped.
+inline std::string stoppedBySignal(int signal) {
+    return "signal " + std::to_string(signal);
+}
+inline std::string stoppedAfter(int connections) {
+    return "served " + std::to_string(connections) + " connection(s)";
+}
+
+} // namespace sim::msg

@@ -1,0 +1,126 @@
+#include "tools/orvendel-sim/sim_connection.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sim {
+
+namespace {
+
+constexpr qint64 READ_CHUNK = 4096;         // bytes taken from the socket per read
+constexpr qint64 READ_BUFFER_LIMIT = 65536; // bytes Qt may hold for one connection
+constexpr qint64 STALL_BUFFER_LIMIT = 1;    // a stalled connection holds next to nothing
+
+std::string peerText(const QTcpSocket &socket) {
+    const QString host = socket.peerAddress().toString();
+    const bool v6 = host.contains(':');
+    return ((v6 ? "[" + host + "]" : host) + ":" + QString::number(socket.peerPort()))
+        .toStdString();
+}
+
+} // namespace
+
+SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
+                             SimOutput &output, const FaultOptions &faults, DoneHandler onDone)
+    : id_(id), socket_(std::move(socket)), listener_(listener), output_(output), faults_(faults),
+      onDone_(std::move(onDone)), splitter_(listener.clockMHz) {
+    // Until start() nothing is read by us; Qt's own buffering stays bounded.
+    socket_->setReadBufferSize(faults_.stall ? STALL_BUFFER_LIMIT : READ_BUFFER_LIMIT);
+}
+
+SimConnection::~SimConnection() {
+    // The socket's own teardown must not call back into this half-destroyed object.
+    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+    socket_->abort();
+}
+
+void SimConnection::start() {
+    started_ = true;
+    output_.opened(listener_.label, id_, peerText(*socket_));
+    if (faults_.stall)
+        return; // never read: the peer's writes pile up and finally block
+    if (faults_.closeAfter && *faults_.closeAfter == 0)
+        return close("close-after");
+    QTcpSocket *s = socket_.get();
+    QObject::connect(s, &QTcpSocket::readyRead, s, [this] { readAvailable(); });
+    QObject::connect(s, &QTcpSocket::disconnected, s, [this] { peerClosed(); });
+    // Queued: by then the socket's state tells whether the error ended the connection.
+    QObject::connect(
+        s, &QTcpSocket::errorOccurred, s,
+        [this] {
+            if (socket_->state() == QAbstractSocket::UnconnectedState)
+                peerClosed();
+        },
+        Qt::QueuedConnection);
+    readAvailable();
+    if (!done_ && s->state() == QAbstractSocket::UnconnectedState)
+        peerClosed();
+}
+
+void SimConnection::close(const std::string &reason) {
+    finish(reason);
+}
+
+void SimConnection::readAvailable() {
+    std::array<char, READ_CHUNK> buffer;
+    while (!done_ && socket_->bytesAvailable() > 0) {
+        qint64 limit = READ_CHUNK;
+        if (faults_.closeAfter)
+            limit = std::min<qint64>(limit, static_cast<qint64>(*faults_.closeAfter - received_));
+        const qint64 n = socket_->read(buffer.data(), limit);
+        if (n <= 0)
+            break;
+        received_ += static_cast<std::uint64_t>(n);
+        process(std::span(reinterpret_cast<const std::uint8_t *>(buffer.data()),
+                          static_cast<std::size_t>(n)));
+        if (!done_ && faults_.closeAfter && received_ >= *faults_.closeAfter) {
+            if (!splitter_.finish())
+                output_.streamError(listener_.label, id_, *splitter_.error());
+            finish("close-after");
+        }
+    }
+}
+
+void SimConnection::process(std::span<const std::uint8_t> bytes) {
+    std::vector<DecodedCommand> commands;
+    const bool intact = splitter_.feed(bytes, commands);
+    for (const DecodedCommand &cmd : commands) {
+        ++commands_;
+        output_.command(listener_.label, id_, cmd);
+        const ApplyResult result = listener_.model.apply(cmd);
+        for (const ModelNote &note : result.notes)
+            output_.modelNote(listener_.label, id_, note);
+        if (result.deviceChanged)
+            output_.state(listener_.label, id_, listener_.model.snapshot());
+    }
+    if (!intact)
+        streamBroken();
+}
+
+void SimConnection::streamBroken() {
+    output_.streamError(listener_.label, id_, *splitter_.error());
+    finish("stream error");
+}
+
+void SimConnection::peerClosed() {
+    if (done_)
+        return;
+    readAvailable(); // what arrived just before the close
+    if (done_)
+        return;
+    if (!splitter_.finish())
+        output_.streamError(listener_.label, id_, *splitter_.error());
+    finish("peer closed");
+}
+
+void SimConnection::finish(const std::string &reason) {
+    if (done_)
+        return;
+    done_ = true;
+    if (started_)
+        output_.closed(listener_.label, id_, CloseInfo{received_, commands_, reason});
+    socket_->abort();
+    onDone_(id_);
+}
+
+} // namespace sim

@@ -1,0 +1,57 @@
+// One accepted connection: reads the stream in bounded chunks, splits and
+// decodes it, prints each command and hands it to the listener's model.
+#pragma once
+
+#include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/decoder.h"
+#include "tools/orvendel-sim/sim_options.h"
+#include "tools/orvendel-sim/sim_output.h"
+
+#include <QTcpSocket>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace sim {
+
+// What a connection shares with the other connections of its listener.
+struct ListenerContext {
+    ListenerLabel label;
+    std::optional<double> clockMHz;
+    ControllerModel model;
+};
+
+class SimConnection {
+  public:
+    using DoneHandler = std::function<void(int id)>;
+
+    SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
+                  SimOutput &output, const FaultOptions &faults, DoneHandler onDone);
+    ~SimConnection();
+
+    // Starts serving: prints the open line and reads what has arrived.
+    void start();
+    // Closes the connection with the given reason unless it is already done.
+    void close(const std::string &reason);
+
+  private:
+    void readAvailable();
+    void process(std::span<const std::uint8_t> bytes);
+    void streamBroken();
+    void peerClosed();
+    void finish(const std::string &reason);
+
+    int id_;
+    std::unique_ptr<QTcpSocket> socket_;
+    ListenerContext &listener_;
+    SimOutput &output_;
+    FaultOptions faults_;
+    DoneHandler onDone_;
+    StreamSplitter splitter_;
+    std::uint64_t received_ = 0;
+    std::uint64_t commands_ = 0;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+} // namespace sim

@@ -1,0 +1,208 @@
+#include "tools/orvendel-sim/sim_options.h"
+
+#include "tools/orvendel-sim/messages.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+#include <limits>
+
+namespace sim {
+
+namespace {
+
+constexpr int MAX_ACCEPT_DELAY_MS = 600000;
+
+const char *const DESCRIPTION = R"(
+Stands in for the laser offset-lock controllers: a TCP server that takes the
+byte-coded commands an operator tool writes, splits each connection's stream
+by the command formats alone, decodes every command into its fields and their
+physical meaning, and keeps a model of each controller.
+
+Listeners
+  --listen HOST:PORT   one listener (repeatable); PORT 0 picks a free port. No
+                       host, or "localhost", means 127.0.0.1; another address is
+                       used only when given here.
+  --laser-file FILE    one listener per laser of a 352-byte laser file, at the
+                       laser's port on 127.0.0.1 (the file's host texts are never
+                       bound; a note says so), decoding with the laser's DDS clock.
+  --dds-clock MHZ      DDS clock of the --listen listeners; without it DDS
+                       frequencies and sweep rates are not shown.
+
+Output (standard output, flushed line by line)
+  One line per listener ("listening 127.0.0.1:40123 laser 0 "Name""), then
+  "ready", then per connection an open line, one line per command, errors,
+  model changes, the model's state after it changed, and a close line.
+  --jsonl prints one JSON object per line instead. Every object has "kind":
+  listening, ready, note, open, command, error, close, model, state, stopped.
+  Command objects carry "conn", "listener" (and "laser", "laserName"),
+  "offset", "event" (true when the command came behind the event marker 0xC1),
+  "opcode", "name" (e.g. "setFreq"), the decoded fields (e.g. "word",
+  "freqMHz", "step", "interval", "rateMHzPerMs", "cp1", "volts", "slot"), a
+  "problem" text for values no encoder produces, and "hex" ("C1 A5 00 00 00
+  00 18"). On other objects "event" repeats the kind.
+
+Model of each controller (one per listener)
+  0xC0 clears the event list in RAM; each command behind 0xC1 is appended;
+  C4 01 starts the list (its commands then take effect), C4 00 stops it;
+  C2 n saves the RAM list into flash slot n, C3 n loads slot n and starts it.
+  Any other command without the marker takes effect at once. Slots above 4
+  are reported and ignored.
+
+Bad input
+  An unknown opcode, an event marker followed by another, or a command cut
+  off by the close is reported with its offset; the rest of that connection
+  is dropped. Other connections go on being served.
+
+Faults for tests
+  --refuse             report the port, then stop listening: connects are refused.
+  --stall              accept connections but never read from them.
+  --close-after N      close each connection after N bytes received.
+  --accept-delay MS    hold each new connection MS milliseconds before serving it.
+  --exit-after-connections N   end after N connections have been served.
+
+SIGINT and SIGTERM end the simulator cleanly. Exit status: 0 after a normal
+end, 2 when it cannot start (bad arguments, bad laser file, port in use).)";
+
+struct Parser {
+    QCommandLineParser qt;
+    QCommandLineOption listen{"listen", "Listen at HOST:PORT (repeatable).", "HOST:PORT"};
+    QCommandLineOption laserFile{"laser-file", "Listen at the four ports of a laser file.", "FILE"};
+    QCommandLineOption ddsClock{"dds-clock", "DDS clock of the --listen listeners.", "MHZ"};
+    QCommandLineOption jsonl{"jsonl", "Print JSON Lines."};
+    QCommandLineOption refuse{"refuse", "Refuse connections."};
+    QCommandLineOption stall{"stall", "Accept but never read."};
+    QCommandLineOption closeAfter{"close-after", "Close each connection after N bytes.", "N"};
+    QCommandLineOption acceptDelay{"accept-delay", "Hold new connections MS ms.", "MS"};
+    QCommandLineOption exitAfter{"exit-after-connections", "End after N connections.", "N"};
+    QCommandLineOption help{QStringList{"h", "help"}, "Show this help."};
+
+    Parser() {
+        qt.setApplicationDescription(QString::fromUtf8(DESCRIPTION));
+        qt.addOptions({listen, laserFile, ddsClock, jsonl, refuse, stall, closeAfter, acceptDelay,
+                       exitAfter, help});
+    }
+};
+
+bool rejected(std::string &error, std::string reason) {
+    error = std::move(reason);
+    return false;
+}
+
+ParseResult failure(std::string reason) {
+    ParseResult r;
+    r.status = ParseResult::Status::Error;
+    r.text = std::move(reason);
+    return r;
+}
+
+std::optional<long long> integerIn(const QString &text, long long low, long long high) {
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
+    faults.refuse = p.qt.isSet(p.refuse);
+    faults.stall = p.qt.isSet(p.stall);
+    if (p.qt.isSet(p.closeAfter)) {
+        const QString v = p.qt.value(p.closeAfter);
+        auto n = integerIn(v, 0, std::numeric_limits<long long>::max());
+        if (!n)
+            return rejected(error,
+                            msg::badNumber("--close-after", v.toStdString(), "a byte count"));
+        faults.closeAfter = static_cast<std::uint64_t>(*n);
+    }
+    if (p.qt.isSet(p.acceptDelay)) {
+        const QString v = p.qt.value(p.acceptDelay);
+        auto ms = integerIn(v, 0, MAX_ACCEPT_DELAY_MS);
+        if (!ms)
+            return rejected(error, msg::badNumber("--accept-delay", v.toStdString(),
+                                                  "milliseconds from 0 to 600000"));
+        faults.acceptDelayMs = static_cast<int>(*ms);
+    }
+    if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay)))
+        return rejected(error, msg::REFUSE_EXCLUSIVE);
+    if (faults.stall && faults.closeAfter)
+        return rejected(error, msg::STALL_EXCLUSIVE);
+    return true;
+}
+
+bool readListeners(Parser &p, SimOptions &o, std::string &error) {
+    for (const QString &value : p.qt.values(p.listen)) {
+        auto address = parseListenAddress(value, error);
+        if (!address)
+            return false;
+        o.listens.push_back(*address);
+    }
+    o.laserFile = p.qt.value(p.laserFile).toStdString();
+    if (o.listens.empty() && o.laserFile.empty())
+        return rejected(error, msg::NOTHING_TO_LISTEN_ON);
+    if (p.qt.isSet(p.ddsClock)) {
+        const QString v = p.qt.value(p.ddsClock);
+        bool ok = false;
+        const double clock = v.toDouble(&ok);
+        if (!ok || !std::isfinite(clock) || clock <= 0)
+            return rejected(error,
+                            msg::badNumber("--dds-clock", v.toStdString(), "a clock above 0 MHz"));
+        o.ddsClockMHz = clock;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ListenAddress> parseListenAddress(const QString &text, std::string &error) {
+    const qsizetype colon = text.lastIndexOf(':');
+    QString host = colon < 0 ? QString() : text.left(colon);
+    const QString portText = colon < 0 ? text : text.mid(colon + 1);
+    const auto port = integerIn(portText, 0, 65535);
+    if (!port || portText.isEmpty()) {
+        error = msg::badListen(text.toStdString());
+        return std::nullopt;
+    }
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    ListenAddress result;
+    result.port = static_cast<std::uint16_t>(*port);
+    if (host.isEmpty() || host == QLatin1String("localhost"))
+        result.address = QHostAddress(QHostAddress::LocalHost);
+    else if (!result.address.setAddress(host)) {
+        error = msg::badListenHost(host.toStdString());
+        return std::nullopt;
+    }
+    return result;
+}
+
+ParseResult parseArguments(const QStringList &arguments) {
+    Parser p;
+    if (!p.qt.parse(arguments))
+        return failure(p.qt.errorText().toStdString());
+    if (p.qt.isSet(p.help)) {
+        ParseResult r;
+        r.status = ParseResult::Status::Help;
+        r.text = p.qt.helpText().toStdString();
+        return r;
+    }
+    if (!p.qt.positionalArguments().isEmpty())
+        return failure(msg::unexpectedArgument(p.qt.positionalArguments().first().toStdString()));
+
+    ParseResult r;
+    std::string error;
+    if (!readListeners(p, r.options, error) || !readFaults(p, r.options.faults, error))
+        return failure(error);
+    r.options.jsonl = p.qt.isSet(p.jsonl);
+    if (p.qt.isSet(p.exitAfter)) {
+        const QString v = p.qt.value(p.exitAfter);
+        auto n = integerIn(v, 1, std::numeric_limits<int>::max());
+        if (!n)
+            return failure(msg::badNumber("--exit-after-connections", v.toStdString(),
+                                          "a count of 1 or more"));
+        r.options.exitAfterConnections = static_cast<int>(*n);
+    }
+    r.status = ParseResult::Status::Run;
+    return r;
+}
+
+} // namespace sim

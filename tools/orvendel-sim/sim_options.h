@@ -1,0 +1,47 @@
+// The simulator's command line.
+#pragma once
+
+#include <QHostAddress>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct ListenAddress {
+    QHostAddress address;
+    std::uint16_t port = 0; // 0: any free port
+};
+
+struct FaultOptions {
+    bool refuse = false;                     // bind, report the port, then stop listening
+    bool stall = false;                      // accept, never read
+    std::optional<std::uint64_t> closeAfter; // close each connection after this many bytes
+    int acceptDelayMs = 0;                   // hold each new connection this long before serving it
+};
+
+struct SimOptions {
+    std::vector<ListenAddress> listens;
+    std::string laserFile; // empty: none
+    std::optional<double> ddsClockMHz;
+    bool jsonl = false;
+    FaultOptions faults;
+    std::optional<int> exitAfterConnections;
+};
+
+struct ParseResult {
+    enum class Status { Run, Help, Error };
+    Status status = Status::Error;
+    SimOptions options;
+    std::string text; // the help text, or the reason of an error
+};
+
+// `arguments` includes the program name first, as QCoreApplication::arguments().
+ParseResult parseArguments(const QStringList &arguments);
+
+// "HOST:PORT", "[IPv6]:PORT", ":PORT" or "PORT"; no host means 127.0.0.1.
+std::optional<ListenAddress> parseListenAddress(const QString &text, std::string &error);
+
+} // namespace sim
