@@ -19,6 +19,9 @@ class QtEnvironment : public ::testing::Environment {
         app_ = std::make_unique<QApplication>(fakeArgc, fakeArgv);
     }
     void TearDown() override { app_.reset(); }
+    // A test that ends its process with exit() (death tests) skips TearDown;
+    // destroying the application that late, after Qt's own globals, crashes.
+    ~QtEnvironment() override { static_cast<void>(app_.release()); }
 
   private:
     std::unique_ptr<QApplication> app_;

@@ -1,0 +1,44 @@
+#include "devicelib/alloc.h"
+
+#include "devicelib/messages.h"
+#include "devicelib/test_seam.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace {
+
+OutOfMemoryHook outOfMemoryHook = nullptr;
+bool failNext = false; // armed only by the test seam
+
+[[noreturn]] void exitOutOfMemory() {
+    if (outOfMemoryHook != nullptr) {
+        outOfMemoryHook(msg::kMemoryTitle, msg::kMemoryText);
+    } else {
+        std::fprintf(stderr, "%s\n%s\n", msg::kMemoryTitle, msg::kMemoryText);
+    }
+    // Whatever the hook did, control never returns to the caller.
+    std::exit(1);
+}
+
+} // namespace
+
+void setOutOfMemoryHook(OutOfMemoryHook hook) {
+    outOfMemoryHook = hook;
+}
+
+CmdBuffer allocCommandBuffer(int size) {
+    try {
+        if (std::exchange(failNext, false))
+            throw std::bad_alloc();
+        return std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc &) {
+        exitOutOfMemory();
+    }
+}
+
+void devicelib_test_seam::failNextAllocation() {
+    failNext = true;
+}
