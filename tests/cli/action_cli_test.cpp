@@ -1,0 +1,290 @@
+// orvendelctl load / reset / flash-run / flash-save run as real processes
+// against the simulator: bytes on the wire, printed lists, refusal texts and
+// exit statuses.
+#include "app/records.h"
+#include "app/storage_messages.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/sim_process.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kFinishMs = 20000;
+
+// Lasers of the test file.
+constexpr int kSimLaser = 0;         // the simulator, DDS clock 1000 MHz, CP 0/0/0
+constexpr int kUnreachableLaser = 1; // a loopback port where nothing listens
+constexpr int kBadCpLaser = 2;       // the simulator, charge-pump setting 1 = 10
+
+const std::string kWorkedExample = "C0\nC1 A1\nC1 A0 01\nC1 A9 00 00\nC1 A6 03\nC1 AF 01\n"
+                                   "C1 A5 00 00 00 00 18\nC1 A8 02\nC1 A2\nC4 01\n";
+const std::string kUnreachableLines = "TCP Connection Error: -2\n"
+                                      "Unable To Establish Connection\n"
+                                      "Error sending Data\n"
+                                      "Error Closing Socket\n"
+                                      "No Connection Established\n";
+const std::string kReviewHead = "Bad Setting in Sequence. Rabbit not programmed.\n";
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome runCtl(const QStringList &args) {
+    Outcome result;
+    QProcess process;
+    process.start(qEnvironmentVariable("ORVENDEL_BIN_DIR") + QStringLiteral("/orvendelctl"), args);
+    if (!process.waitForStarted(kStartMs)) {
+        ADD_FAILURE() << "orvendelctl did not start: " << process.errorString().toStdString();
+        return result;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kFinishMs)) {
+        process.kill();
+        process.waitForFinished(kStartMs);
+        ADD_FAILURE() << "orvendelctl did not finish in time";
+        return result;
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+LaserProperty laserAt(const char *name, quint16 port) {
+    LaserProperty laser{};
+    std::strncpy(laser.name, name, sizeof laser.name - 1);
+    std::strncpy(laser.host, "127.0.0.1", sizeof laser.host - 1);
+    laser.port = port;
+    laser.ddsClock = 1000.0;
+    return laser;
+}
+
+class ActionCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
+        LaserProperty lasers[LASER_COUNT] = {
+            laserAt("Sim", sim_.port(0)), laserAt("Nowhere", testsupport::unusedLoopbackPort()),
+            laserAt("BadCp", sim_.port(0)), laserAt("Spare", sim_.port(0))};
+        lasers[kBadCpLaser].cpSetting1 = 10;
+        QByteArray image(static_cast<qsizetype>(LASER_FILE_SIZE), '\0');
+        for (int i = 0; i < LASER_COUNT; ++i)
+            encodeLaserProperty(lasers[i], reinterpret_cast<unsigned char *>(image.data()) +
+                                               static_cast<std::size_t>(i) * LASER_RECORD_SIZE);
+        QFile file(laserFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(image), image.size());
+    }
+
+    QString laserFile() const { return dir_.filePath(QStringLiteral("bench.laser")); }
+
+    QStringList args(const char *verb, int laser, const QStringList &more = {}) const {
+        return QStringList{QLatin1String(verb), QStringLiteral("--laser-file"), laserFile(),
+                           QStringLiteral("--laser"), QString::number(laser)} +
+               more;
+    }
+
+    // What the simulator received over exactly `connections` conversations.
+    std::string received(int connections = 1) {
+        EXPECT_TRUE(sim_.waitForConnectionClosed(connections)) << sim_.diagnostics().toStdString();
+        std::string text;
+        for (const QString &hex : sim_.commandHex())
+            text += hex.toStdString() + '\n';
+        return text;
+    }
+
+    // Proves that nothing reached the simulator before: a reset sent now must
+    // be the first and only conversation it saw.
+    void expectNothingSentEarlier() {
+        ASSERT_EQ(runCtl(args("reset", kSimLaser)).exitCode, 0);
+        EXPECT_EQ(received(1), "A1\n");
+        EXPECT_EQ(sim_.linesOfKind(QStringLiteral("open")).size(), 1);
+    }
+
+    QTemporaryDir dir_;
+    testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+};
+
+TEST_F(ActionCli, LoadWritesTheWorkedExampleQuietly) {
+    const Outcome o = runCtl(args("load", kSimLaser, {"--mode", "const", "--freq", "3000"}));
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(received(), kWorkedExample);
+}
+
+TEST_F(ActionCli, LoadVerbosePrintsWhatItWrites) {
+    const Outcome o = runCtl(args("load", kSimLaser,
+                                  {"--verbose", "--mode", "dds-scan", "--freq", "3500",
+                                   "--end-freq", "3000", "--scan-time", "100"}));
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, received());
+    EXPECT_NE(o.out.find("\nC1 AA 01 FB FF FF FF 01 00 64 00 00 00\nC4 01\n"), std::string::npos)
+        << o.out;
+}
+
+TEST_F(ActionCli, DryRunPrintsTheListAndConnectsToNothing) {
+    const std::string expected = "C0\nC1 A1\nC1 A0 01\nC1 A9 00 00\nC1 A6 03\nC1 AF 01\n"
+                                 "C1 A5 00 00 00 00 18\nC1 A8 02\nC1 A2\nC1 A7 01\nC1 A2\nC4 01\n";
+    // The unreachable laser: any attempt to connect would fail with status 3.
+    for (const QStringList &freq : {QStringList{"--freq", "-3000"}, QStringList{"--freq=-3000"}}) {
+        SCOPED_TRACE(freq.join(' ').toStdString());
+        const Outcome o = runCtl(
+            args("load", kUnreachableLaser, QStringList{"--dry-run", "--mode", "const"} + freq));
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, expected);
+    }
+}
+
+TEST_F(ActionCli, RefusedSequencesPrintTheirMessagesAndSendNothing) {
+    struct Row {
+        int laser;
+        QStringList values;
+        std::string err;
+    };
+    const Row rows[] = {
+        {kSimLaser,
+         {"--mode", "const", "--freq", "150"},
+         kReviewHead + "FREQ Set to low or high ERROR\n"},
+        {kSimLaser,
+         {"--mode", "const", "--freq", "0"},
+         kReviewHead + "FREQ Set to low or high ERROR\n"
+                       "Unnaceptable Frequency or Profile Setting\n"},
+        {kSimLaser,
+         {"--mode", "dds-scan", "--freq", "3000", "--end-freq", "-3000", "--scan-time", "100"},
+         kReviewHead + "Fatal Error cannot ramp across zero\n"},
+        // End frequency and scan time default to 0: width 0 is refused.
+        {kSimLaser, {"--mode", "dds-scan", "--freq", "3000"}, kReviewHead + "Bad Scan Setting\n"},
+        {kBadCpLaser,
+         {"--mode", "const", "--freq", "3000"},
+         kReviewHead + "Bad CP Current Setting\n"},
+        {kSimLaser, {"--mode", "dac-scan", "--freq", "3000"}, "DAC Scanning not yet complete\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.values.join(' ').toStdString());
+        const Outcome o = runCtl(args("load", row.laser, row.values));
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, row.err);
+    }
+    expectNothingSentEarlier();
+}
+
+TEST_F(ActionCli, OneCommandActionsSendTheirCommand) {
+    EXPECT_EQ(runCtl(args("reset", kSimLaser)).exitCode, 0);
+    EXPECT_EQ(runCtl(args("flash-save", kSimLaser, {"--slot", "3"})).exitCode, 0);
+    EXPECT_EQ(runCtl(args("flash-run", kSimLaser, {"--slot=4"})).exitCode, 0);
+    EXPECT_EQ(received(3), "A1\nC2 03\nC3 04\n");
+    // One conversation per action, each carrying its one command.
+    QSet<int> conversations;
+    for (const QJsonObject &command : sim_.commands())
+        conversations.insert(command["conn"].toInt());
+    EXPECT_EQ(conversations.size(), 3);
+}
+
+TEST_F(ActionCli, TransportFailuresPrintTheLinkAndActionTexts) {
+    struct Row {
+        const char *verb;
+        QStringList more;
+        std::string tail;
+    };
+    const Row rows[] = {
+        {"load", {"--mode", "const", "--freq", "3000"}, ""},
+        {"reset", {}, "Error Resetting DDS.\n"},
+        {"flash-save", {"--slot", "0"}, "Error saving config to flash.\n"},
+        {"flash-run", {"--slot", "0"}, "Error excuting config.\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.verb);
+        const Outcome o = runCtl(args(row.verb, kUnreachableLaser, row.more));
+        EXPECT_EQ(o.exitCode, 3);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, kUnreachableLines + row.tail);
+    }
+}
+
+TEST_F(ActionCli, BadUsageIsRefusedBeforeAnythingIsSent) {
+    const QString file = laserFile();
+    const QStringList rows[] = {
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "const"},
+        {"load", "--laser-file", file, "--laser", "4", "--mode", "const", "--freq", "3000"},
+        {"load", "--laser-file", file, "--laser", "-1", "--mode", "const", "--freq", "3000"},
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "ramp", "--freq", "3000"},
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "const", "--freq", "3,5"},
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "const", "--freq", "nan"},
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "const", "--freq", "3000",
+         "--bogus"},
+        {"load", "--laser", "0", "--mode", "const", "--freq", "3000"},
+        {"load", "--laser-file", file, "--laser", "0", "--mode", "const", "--freq", "3000",
+         "extra"},
+        {"flash-run", "--laser-file", file, "--laser", "0", "--slot", "5"},
+        {"flash-save", "--laser-file", file, "--laser", "0", "--slot", "-1"},
+        {"flash-save", "--laser-file", file, "--laser", "0"},
+        {"reset", "--laser-file", file, "--laser", "0", "--slot", "1"},
+        {"reset", "--laser-file", file, "--laser", "9"},
+    };
+    for (const QStringList &row : rows) {
+        SCOPED_TRACE(row.join(' ').toStdString());
+        const Outcome o = runCtl(row);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.out, "");
+        const std::string verb = row.first().toStdString();
+        EXPECT_EQ(o.err.rfind("orvendelctl " + verb + ": ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find("\nUsage: orvendelctl " + verb + " "), std::string::npos) << o.err;
+    }
+    expectNothingSentEarlier();
+}
+
+TEST_F(ActionCli, UnusableLaserFileGivesTheReadersReason) {
+    const QString missing = dir_.filePath(QStringLiteral("missing.laser"));
+    const Outcome o = runCtl(
+        {"load", "--laser-file", missing, "--laser", "0", "--mode", "const", "--freq", "3000"});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, "orvendelctl load: " + missing.toStdString() + ": " +
+                         storage_text::WHY_MISSING + "\n");
+
+    QFile shortFile(dir_.filePath(QStringLiteral("short.laser")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(100, '\0'));
+    shortFile.close();
+    const Outcome s = runCtl({"reset", "--laser-file", shortFile.fileName(), "--laser", "0"});
+    EXPECT_EQ(s.exitCode, 2);
+    EXPECT_NE(s.err.find(storage_text::whyLaserSize(100, LASER_FILE_SIZE)), std::string::npos)
+        << s.err;
+    expectNothingSentEarlier();
+}
+
+TEST_F(ActionCli, EveryVerbAnswersHelp) {
+    for (const char *verb : {"load", "reset", "flash-run", "flash-save"}) {
+        SCOPED_TRACE(verb);
+        const Outcome o = runCtl({verb, "--help"});
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind(std::string("Usage: orvendelctl ") + verb + " --laser-file FILE", 0),
+                  0u)
+            << o.out;
+        EXPECT_NE(o.out.find("Exit status"), std::string::npos);
+        EXPECT_EQ(o.out.find("--slot S") != std::string::npos,
+                  std::string(verb).rfind("flash-", 0) == 0);
+    }
+}
+
+} // namespace
