@@ -17,7 +17,11 @@ PopupResponder &responder() {
     return r;
 }
 
-QWidget *dialogParent() { return QApplication::activeWindow(); }
+// A hidden window (a discarded panel on its way out) is no parent for a pop-up.
+QWidget *dialogParent() {
+    QWidget *w = QApplication::activeWindow();
+    return w != nullptr && w->isVisible() ? w : nullptr;
+}
 
 bool haveGui() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
@@ -46,6 +50,7 @@ int MessagePopup(const char *title, const char *message) {
     }
     QMessageBox box(QMessageBox::Information, QString::fromLocal8Bit(title),
                     QString::fromLocal8Bit(message), QMessageBox::Ok, dialogParent());
+    box.setTextFormat(Qt::PlainText); // the system's texts are shown as they are, never as markup
     box.exec();
     return 0;
 }
@@ -58,6 +63,7 @@ int ConfirmPopup(const char *title, const char *question) {
     QMessageBox box(QMessageBox::Question, QString::fromLocal8Bit(title),
                     QString::fromLocal8Bit(question), QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }

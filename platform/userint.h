@@ -14,6 +14,19 @@ constexpr int VAL_RED = 0xFF0000;
 // FileSelectPopup button label code for a Load button.
 constexpr int VAL_LOAD_BUTTON = 3;
 
+// Failure results of the panel operations; callers test only for a negative
+// value.
+constexpr int UIE_NO_APPLICATION = -1; // no QApplication: InitCVIRTE was not called
+constexpr int UIE_NO_PANEL_FILE = -2;  // the panel file was not found or not readable
+constexpr int UIE_BAD_PANEL_FILE = -3; // not a loadable panel file
+constexpr int UIE_NO_SUCH_PANEL = -4;  // the file holds no panel of that number
+constexpr int UIE_BAD_HANDLE = -5;     // no panel with that handle
+constexpr int UIE_BAD_CONTROL = -6;    // no control with that number on the panel
+constexpr int UIE_BAD_KIND = -7;       // the operation does not apply to that kind of control
+constexpr int UIE_BAD_VALUE = -8;      // no list item carries the value, or not a number
+constexpr int UIE_BAD_ATTRIBUTE = -9;  // attribute unknown or not for that control
+constexpr int UIE_BAD_INDEX = -10;     // list item index outside the list
+
 using CtrlCallbackPtr = int (*)(int panel, int control, int event, void *callbackData,
                                 int eventData1, int eventData2);
 using MenuCallbackPtr = void (*)(int menuBar, int menuItem, void *callbackData, int panel);
@@ -23,9 +36,22 @@ using MenuCallbackPtr = void (*)(int menuBar, int menuItem, void *callbackData, 
 void RegisterCtrlCallback(const char *name, CtrlCallbackPtr callback);
 void RegisterMenuCallback(const char *name, MenuCallbackPtr callback);
 
+// Creates the QApplication when none exists yet (keeping its own copy of the
+// argument vector) and then also installs the standard I/O window as the
+// StdioPrintf sink; a host that made its own QApplication keeps its sink.
+// InitCVIRTE fails (0) when there is no display to show a panel on.
 int InitCVIRTE(int hInstance, char *argv[], int reserved); // 0 means failure
+// Discards every panel, removes the standard I/O window and destroys the
+// QApplication that InitCVIRTE made; call it last thing in main. Safe to call
+// more than once; does nothing from inside the event loop. A process that
+// exits without it (exit() from a callback included) leaves the run-time's
+// objects to the end of the process, undestroyed but safe.
+void CloseCVIRTE();
 int LoadPanel(int parentPanel, const char *fileName, int panelResourceId); // < 0 failure
 int DisplayPanel(int panel);
+// Returns the code passed to QuitUserInterface; closing a panel window with
+// the window manager also ends the loop (code 0), so the program's shut-down
+// still runs.
 int RunUserInterface();
 int QuitUserInterface(int returnCode);
 int DiscardPanel(int panel);

@@ -1,0 +1,48 @@
+#include "platform/exact_spinbox.h"
+
+#include <cfloat>
+
+namespace {
+
+// The most decimals QDoubleSpinBox accepts; with these its internal rounding
+// gives back every double unchanged.
+constexpr int kExactDecimals = DBL_MAX_10_EXP + DBL_DIG;
+
+} // namespace
+
+void ExactDoubleSpinBox::holdExactValues() {
+    if (displayDecimals_ >= 0)
+        return;
+    displayDecimals_ = decimals();
+    const QSignalBlocker quiet(this);
+    setDecimals(kExactDecimals);
+}
+
+int ExactDoubleSpinBox::displayDecimals() const {
+    return displayDecimals_ >= 0 ? displayDecimals_ : decimals();
+}
+
+QString ExactDoubleSpinBox::textFromValue(double value) const {
+    if (displayDecimals_ < 0)
+        return QDoubleSpinBox::textFromValue(value);
+    QString text = locale().toString(value, 'f', displayDecimals_);
+    if (!isGroupSeparatorShown() && qAbs(value) >= 1000.0)
+        text.remove(locale().groupSeparator());
+    return text;
+}
+
+QString ExactDoubleSpinBox::withoutAffixes(QString text) const {
+    if (!prefix().isEmpty() && text.startsWith(prefix()))
+        text.remove(0, prefix().size());
+    if (!suffix().isEmpty() && text.endsWith(suffix()))
+        text.chop(suffix().size());
+    return text.trimmed();
+}
+
+double ExactDoubleSpinBox::valueFromText(const QString &text) const {
+    // Text that still shows the held value stands for that value, not for its
+    // rounded display: pressing Enter on an untouched field changes nothing.
+    if (displayDecimals_ >= 0 && withoutAffixes(text) == textFromValue(value()).trimmed())
+        return value();
+    return QDoubleSpinBox::valueFromText(text);
+}

@@ -1,0 +1,269 @@
+#include "platform/panel_loader.h"
+
+#include "platform/callback_table.h"
+#include "platform/exact_spinbox.h"
+#include "platform/lamp_widget.h"
+#include "platform/panel_registry.h"
+#include "platform/ui_messages.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QTimer>
+#include <QUiLoader>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class PanelUiLoader : public QUiLoader {
+  public:
+    PanelUiLoader() {
+        // The panel needs no Designer plugins; never load code from plugin paths.
+        clearPluginPaths();
+    }
+
+    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
+        QWidget *w = nullptr;
+        if (className == QLatin1String("LampWidget"))
+            w = new LampWidget(parent);
+        else if (className == QLatin1String("QDoubleSpinBox"))
+            w = new ExactDoubleSpinBox(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        w->setObjectName(name);
+        return w;
+    }
+};
+
+// Closing the panel window with the window manager ends RunUserInterface, so
+// the program's shut-down still runs.
+class CloseWatcher : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Close)
+            quitRunningLoop(0);
+        return false;
+    }
+};
+
+QByteArray local(const QString &s) {
+    return s.toLocal8Bit();
+}
+
+// A plain file name is looked for beside the program, then in the working
+// directory; anything with a directory part is used as given.
+QString locatePanelFile(const char *fileName) {
+    const QString name = QString::fromLocal8Bit(fileName);
+    if (QFileInfo(name).fileName() != name || name == "." || name == "..") {
+        if (QFileInfo(name).isFile())
+            return name;
+        std::fprintf(stderr, uimsg::kPanelFileMissing, fileName,
+                     local(QFileInfo(name).absolutePath()).constData());
+        return {};
+    }
+    const QStringList places{QCoreApplication::applicationDirPath(), QDir::currentPath()};
+    for (const QString &dir : places) {
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    std::fprintf(stderr, uimsg::kPanelFileMissing, fileName,
+                 local(places.join(QLatin1String(" and "))).constData());
+    return {};
+}
+
+int readPanelFile(const char *fileName, const QString &path, QByteArray *bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, uimsg::kPanelFileUnreadable, fileName,
+                     local(file.errorString()).constData());
+        return UIE_NO_PANEL_FILE;
+    }
+    *bytes = file.read(kMaxPanelFileBytes + 1);
+    if (bytes->size() > kMaxPanelFileBytes) {
+        std::fprintf(stderr, uimsg::kPanelFileTooLarge, fileName, kMaxPanelFileBytes);
+        return UIE_BAD_PANEL_FILE;
+    }
+    return 0;
+}
+
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The loader's own warnings would repeat, over several lines, what the one
+// line printed below says.
+class QuietQtMessages {
+  public:
+    QuietQtMessages() : previous_(qInstallMessageHandler(dropMessage)) {}
+    ~QuietQtMessages() { qInstallMessageHandler(previous_); }
+    QuietQtMessages(const QuietQtMessages &) = delete;
+    QuietQtMessages &operator=(const QuietQtMessages &) = delete;
+
+  private:
+    QtMessageHandler previous_;
+};
+
+std::unique_ptr<QWidget> buildWidgets(const char *fileName, QByteArray *bytes) {
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QuietQtMessages quiet;
+    PanelUiLoader loader;
+    std::unique_ptr<QWidget> root(loader.load(&buffer, nullptr));
+    if (!root)
+        std::fprintf(stderr, uimsg::kPanelFileInvalid, fileName,
+                     local(loader.errorString()).constData());
+    return root;
+}
+
+int intProperty(const QObject *o, const char *name, int fallback) {
+    bool ok = false;
+    const int v = o->property(name).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QString callbackName(const QObject *o) {
+    return o->property("callback").toString();
+}
+
+void reportUnknown(const PanelRecord &p, const QString &callback, const QObject *o, int number) {
+    std::fprintf(stderr, uimsg::kUnknownCallback, p.fileName.c_str(), local(callback).constData(),
+                 local(o->objectName()).constData(), number);
+}
+
+// Field behaviour the panel relies on, whatever the file says: typing commits
+// on Enter or leaving the field, exact doubles, ring items with values.
+void prepareWidget(QWidget *w) {
+    if (auto *field = qobject_cast<QAbstractSpinBox *>(w))
+        field->setKeyboardTracking(false);
+    if (auto *field = qobject_cast<ExactDoubleSpinBox *>(w))
+        field->holdExactValues();
+    if (auto *ring = qobject_cast<QComboBox *>(w)) {
+        for (int i = 0; i < ring->count(); ++i)
+            if (!ring->itemData(i).isValid())
+                ring->setItemData(i, i);
+    }
+}
+
+void prepareWidgets(QWidget *root) {
+    for (QWidget *w : root->findChildren<QWidget *>())
+        prepareWidget(w);
+}
+
+// Gives every control its number; false after reporting a number used twice.
+bool numberControls(PanelRecord &p) {
+    int nextFree = kFirstUnnumbered;
+    for (QWidget *w : p.root->findChildren<QWidget *>()) {
+        int number = intProperty(w, "control", -1);
+        if (number < 0) {
+            if (callbackName(w).isEmpty() && !w->property("interval").isValid())
+                continue;
+            number = nextFree++;
+            w->setProperty("control", number);
+        }
+        if (p.controls.count(number) != 0) {
+            std::fprintf(stderr, uimsg::kDuplicateControl, p.fileName.c_str(), number,
+                         local(w->objectName()).constData());
+            return false;
+        }
+        p.controls[number] = w;
+    }
+    return true;
+}
+
+void connectCommit(QWidget *w, int handle, int number, CtrlCallbackPtr fn) {
+    auto commit = [handle, number, fn] { dispatchControlEvent(handle, number, EVENT_COMMIT, fn); };
+    if (auto *ring = qobject_cast<QComboBox *>(w))
+        QObject::connect(ring, &QComboBox::activated, ring, commit);
+    else if (auto *field = qobject_cast<QSpinBox *>(w))
+        QObject::connect(field, &QSpinBox::valueChanged, field, commit);
+    else if (auto *field = qobject_cast<QDoubleSpinBox *>(w))
+        QObject::connect(field, &QDoubleSpinBox::valueChanged, field, commit);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        QObject::connect(button, &QAbstractButton::clicked, button, commit);
+}
+
+// The placeholder stays hidden; the QTimer lives with the panel.
+void makeTimer(PanelRecord &p, QWidget *placeholder, int number, CtrlCallbackPtr fn) {
+    placeholder->hide();
+    auto *timer = new QTimer(p.root.get());
+    // A zero or negative period would spin the event loop; 1 ms is the least.
+    timer->setInterval(std::max(1, intProperty(placeholder, "interval", 1)));
+    const int handle = p.handle;
+    QObject::connect(timer, &QTimer::timeout, timer, [handle, number, fn] {
+        dispatchControlEvent(handle, number, EVENT_TIMER_TICK, fn);
+    });
+    p.timers.push_back(PanelTimer{number, timer, fn});
+}
+
+void bindControls(PanelRecord &p) {
+    for (const auto &[number, w] : p.controls) {
+        const QString name = callbackName(w);
+        CtrlCallbackPtr fn = name.isEmpty() ? nullptr : findCtrlCallback(name.toStdString());
+        if (!name.isEmpty() && fn == nullptr)
+            reportUnknown(p, name, w, number);
+        if (w->property("interval").isValid())
+            makeTimer(p, w, number, fn);
+        else if (fn != nullptr)
+            connectCommit(w, p.handle, number, fn);
+    }
+}
+
+void bindMenuItems(PanelRecord &p) {
+    int nextFree = kFirstUnnumbered;
+    for (QAction *action : p.root->findChildren<QAction *>()) {
+        const QString name = callbackName(action);
+        if (name.isEmpty())
+            continue;
+        int item = intProperty(action, "item", -1);
+        if (item < 0) {
+            item = nextFree++;
+            action->setProperty("item", item);
+        }
+        MenuCallbackPtr fn = findMenuCallback(name.toStdString());
+        if (fn == nullptr) {
+            reportUnknown(p, name, action, item);
+            continue;
+        }
+        const int handle = p.handle;
+        QObject::connect(action, &QAction::triggered, action,
+                         [handle, item, fn] { dispatchMenuEvent(handle, item, fn); });
+    }
+}
+
+} // namespace
+
+int loadPanelFile(const char *fileName, int panelNumber) {
+    const QString path = locatePanelFile(fileName);
+    if (path.isEmpty())
+        return UIE_NO_PANEL_FILE;
+    QByteArray bytes;
+    if (const int rc = readPanelFile(fileName, path, &bytes); rc < 0)
+        return rc;
+    auto panel = std::make_unique<PanelRecord>();
+    panel->fileName = fileName;
+    panel->root = buildWidgets(fileName, &bytes);
+    if (!panel->root)
+        return UIE_BAD_PANEL_FILE;
+    if (intProperty(panel->root.get(), "panel", -1) != panelNumber) {
+        std::fprintf(stderr, uimsg::kNoSuchPanel, fileName, panelNumber);
+        return UIE_NO_SUCH_PANEL;
+    }
+    prepareWidgets(panel->root.get());
+    if (!numberControls(*panel))
+        return UIE_BAD_PANEL_FILE;
+    panel->handle = nextPanelHandle();
+    bindControls(*panel);
+    bindMenuItems(*panel);
+    panel->root->installEventFilter(new CloseWatcher(panel->root.get()));
+    const int handle = panel->handle;
+    addPanel(std::move(panel));
+    return handle;
+}

@@ -1,0 +1,98 @@
+// The modal pop-ups show the system's texts exactly, and the exhausted-memory
+// hook shows its pop-up before the program ends with status 1.
+#include "devicelib/commands.h"
+#include "devicelib/test_seam.h"
+#include "platform/memory_popup.h"
+#include "platform/popup_responder.h"
+#include "platform/userint.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    bool modal = false;
+};
+
+// Answers the next modal message box by clicking its button, after noting
+// what it shows.
+class BoxAnswerer {
+  public:
+    BoxAnswerer(SeenBox *seen, QMessageBox::StandardButton answer) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, seen, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            poll_.stop();
+            *seen = {box->windowTitle(), box->text(), box->textFormat(), box->isModal()};
+            box->button(answer)->click();
+        });
+        poll_.start(10);
+    }
+
+  private:
+    QTimer poll_;
+};
+
+} // namespace
+
+TEST(Popups, MessageShowsTitleAndTextAsTheyAre) {
+    clearPopupResponder();
+    SeenBox seen;
+    const BoxAnswerer answer(&seen, QMessageBox::Ok);
+    MessagePopup("Laser File", "Unable to open <file>\nC:\\a&b.laser");
+    EXPECT_EQ(seen.title, "Laser File");
+    EXPECT_EQ(seen.text, "Unable to open <file>\nC:\\a&b.laser");
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_TRUE(seen.modal);
+}
+
+TEST(Popups, ConfirmAnswersYesAndNo) {
+    clearPopupResponder();
+    for (auto [button, expected] :
+         {std::pair{QMessageBox::Yes, 1}, std::pair{QMessageBox::No, 0}}) {
+        SeenBox seen;
+        const BoxAnswerer answer(&seen, button);
+        EXPECT_EQ(ConfirmPopup("Errors", "View the <errors>?") != 0, expected != 0);
+        EXPECT_EQ(seen.text, "View the <errors>?");
+        EXPECT_EQ(seen.format, Qt::PlainText);
+    }
+}
+
+TEST(OutOfMemoryPopup, ShowsTheLibraryTextThroughMessagePopup) {
+    std::vector<PopupEvent> seen;
+    setPopupResponder([&seen](const PopupEvent &e) {
+        seen.push_back(e);
+        return PopupAnswer{};
+    });
+    showOutOfMemoryPopup("Memory Error", "Insufficient Memory, Exiting");
+    clearPopupResponder();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.front().kind, PopupEvent::Kind::Message);
+    EXPECT_EQ(seen.front().title, "Memory Error");
+    EXPECT_EQ(seen.front().text, "Insufficient Memory, Exiting");
+}
+
+TEST(OutOfMemoryPopupDeathTest, PopupComesBeforeExitWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setPopupResponder([](const PopupEvent &e) {
+                std::fprintf(stderr, "popup[%s|%s]\n", e.title.c_str(), e.text.c_str());
+                return PopupAnswer{};
+            });
+            installOutOfMemoryPopup();
+            devicelib_test_seam::failNextAllocation();
+            int length = 0;
+            (void)cmd_ddsReset(&length);
+        },
+        testing::ExitedWithCode(1), "popup\\[Memory Error\\|Insufficient Memory, Exiting\\]");
+}
