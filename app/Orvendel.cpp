@@ -16,7 +16,9 @@ namespace {
 
 // "orvendel [FILE.laser]": a laser file named on the command line is loaded at
 // start, as the menu item would load it (open the file you double-clicked).
-QString laserFileArgument() {
+// The arguments are main's own: a host that made the QApplication itself has
+// arguments of its own there.
+QString laserFileArgument(int argc, char *argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Operator panel for laser offset-lock controllers."));
@@ -25,7 +27,10 @@ QString laserFileArgument() {
     parser.addPositionalArgument(QStringLiteral("laser-file"),
                                  QStringLiteral("Laser properties file to load at start."),
                                  QStringLiteral("[FILE.laser]"));
-    parser.process(QCoreApplication::arguments());
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    parser.process(arguments);
     const QStringList files = parser.positionalArguments();
     return files.isEmpty() ? QString() : files.first();
 }
@@ -56,11 +61,10 @@ void registerPanelCallbacks() {
 }
 
 int orvendelMain(int argc, char *argv[]) {
-    (void)argc;
     if (InitCVIRTE(0, argv, 0) == 0)
         return -1;
     installOutOfMemoryPopup();
-    const QString laserFile = laserFileArgument();
+    const QString laserFile = laserFileArgument(argc, argv);
     registerPanelCallbacks();
     panelHandle = LoadPanel(0, "Orvendel.uir", PANEL);
     if (panelHandle < 0)
@@ -76,5 +80,6 @@ int orvendelMain(int argc, char *argv[]) {
     RunUserInterface();
     DiscardPanel(panelHandle);
     SaveScanData();
+    CloseCVIRTE();
     return 0;
 }

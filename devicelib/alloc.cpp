@@ -39,6 +39,21 @@ CmdBuffer allocCommandBuffer(int size) {
     }
 }
 
+CmdBuffer opcodeAndByte(unsigned char opcode, int value, bool accepted, const char *message,
+                        int *length) {
+    constexpr int kSize = 2;
+    CmdBuffer buf = allocCommandBuffer(kSize);
+    if (!accepted) {
+        ZephelLibErr(message);
+        *length = 0;
+        return buf;
+    }
+    buf[0] = opcode;
+    buf[1] = static_cast<unsigned char>(value);
+    *length = kSize;
+    return buf;
+}
+
 void devicelib_test_seam::failNextAllocation() {
     failNext = true;
 }

@@ -17,21 +17,6 @@ CmdBuffer opcodeOnly(unsigned char opcode, int *length) {
     return buf;
 }
 
-// Opcode plus one data byte; on rejection nothing is written.
-CmdBuffer opcodeAndByte(unsigned char opcode, int value, bool accepted, const char *message,
-                        int *length) {
-    CmdBuffer buf = allocCommandBuffer(2);
-    if (!accepted) {
-        ZephelLibErr(message);
-        *length = 0;
-        return buf;
-    }
-    buf[0] = opcode;
-    buf[1] = static_cast<unsigned char>(value);
-    *length = 2;
-    return buf;
-}
-
 } // namespace
 
 CmdBuffer cmd_powerDDS(int state, int *length) {

@@ -6,26 +6,10 @@
 
 namespace {
 
-constexpr int kTwoByteSize = 2;
 constexpr int kCpCurentSize = 3;
 
 bool isFlag(int value) {
     return value == 0 || value == 1;
-}
-
-// Opcode plus one data byte; on rejection nothing is written.
-CmdBuffer opcodeAndByte(unsigned char opcode, int value, bool accepted, const char *message,
-                        int *length) {
-    CmdBuffer buf = allocCommandBuffer(kTwoByteSize);
-    if (!accepted) {
-        ZephelLibErr(message);
-        *length = 0;
-        return buf;
-    }
-    buf[0] = opcode;
-    buf[1] = static_cast<unsigned char>(value);
-    *length = kTwoByteSize;
-    return buf;
 }
 
 // Charge-pump setting 1 (0, 20, 40, 60) lands in bits 7-6 of the current byte.

@@ -4,6 +4,7 @@
 #include "app/records.h"
 #include "app/storage_messages.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/run_program.h"
 #include "tests/support/sim_process.h"
 
 #include <QByteArray>
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
-constexpr int kFinishMs = 20000;
-
 // Lasers of the test file.
 constexpr int kSimLaser = 0;         // the simulator, DDS clock 1000 MHz, CP 0/0/0
 constexpr int kUnreachableLaser = 1; // a loopback port where nothing listens
@@ -37,32 +35,10 @@ const std::string kUnreachableLines = "TCP Connection Error: -2\n"
                                       "No Connection Established\n";
 const std::string kReviewHead = "Bad Setting in Sequence. Rabbit not programmed.\n";
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = testsupport::ProgramRun;
 
 Outcome runCtl(const QStringList &args) {
-    Outcome result;
-    QProcess process;
-    process.start(qEnvironmentVariable("ORVENDEL_BIN_DIR") + QStringLiteral("/orvendelctl"), args);
-    if (!process.waitForStarted(kStartMs)) {
-        ADD_FAILURE() << "orvendelctl did not start: " << process.errorString().toStdString();
-        return result;
-    }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kFinishMs)) {
-        process.kill();
-        process.waitForFinished(kStartMs);
-        ADD_FAILURE() << "orvendelctl did not finish in time";
-        return result;
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    return testsupport::runProgram(testsupport::builtProgram(QStringLiteral("orvendelctl")), args);
 }
 
 LaserProperty laserAt(const char *name, quint16 port) {

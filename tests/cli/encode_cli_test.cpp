@@ -1,5 +1,7 @@
 // `orvendelctl encode` run as a real process: output bytes, messages and exit
 // codes of the one-command form and of the line-by-line form.
+#include "tests/support/run_program.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -10,43 +12,15 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
-constexpr int kFinishMs = 20000;
-
 const std::string kEncodeUsage = "Usage: orvendelctl encode NAME [ARG...] [--dds-clock MHZ]\n"
                                  "       orvendelctl encode - [--dds-clock MHZ] < LINES\n";
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = testsupport::ProgramRun;
 
 Outcome runCtl(const QStringList &args, const QByteArray &input = {},
                const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
-    Outcome result;
-    const QString binDir = qEnvironmentVariable("ORVENDEL_BIN_DIR");
-    EXPECT_FALSE(binDir.isEmpty()) << "ORVENDEL_BIN_DIR is not set";
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(binDir + QStringLiteral("/orvendelctl"), args);
-    if (!process.waitForStarted(kStartMs)) {
-        ADD_FAILURE() << "orvendelctl did not start: " << process.errorString().toStdString();
-        return result;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kFinishMs)) {
-        process.kill();
-        process.waitForFinished(kStartMs);
-        ADD_FAILURE() << "orvendelctl did not finish in time";
-        return result;
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    return testsupport::runProgram(testsupport::builtProgram(QStringLiteral("orvendelctl")), args,
+                                   {input, env, {}});
 }
 
 QStringList encodeArgs(const QStringList &words) {

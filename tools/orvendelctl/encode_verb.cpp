@@ -78,14 +78,14 @@ QString encoderUsage(const EncoderEntry &entry) {
 std::optional<Malformed> parseArguments(const QStringList &texts, Request *out) {
     const EncoderEntry &entry = *out->entry;
     for (int i = 0; i < entry.argCount; ++i) {
-        const ArgSpec &spec = entry.args[i];
+        const ArgSpec &param = entry.args[i];
         const QString &text = texts[i];
-        const bool ok = spec.kind == ArgKind::Int ? parseIntArg(text, &out->values[i].i)
-                                                  : parseDoubleArg(text, &out->values[i].d);
+        const bool ok = param.kind == ArgKind::Int ? parseIntArg(text, &out->values[i].i)
+                                                   : parseDoubleArg(text, &out->values[i].d);
         if (!ok) {
-            const char *kind = spec.kind == ArgKind::Int ? "integer" : "number";
+            const char *kind = param.kind == ArgKind::Int ? "integer" : "number";
             return Malformed{QStringLiteral("bad %1 %2 for %3")
-                                 .arg(QLatin1String(kind), quoted(text), QLatin1String(spec.name)),
+                                 .arg(QLatin1String(kind), quoted(text), QLatin1String(param.name)),
                              encoderUsage(entry)};
         }
     }
