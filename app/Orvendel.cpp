@@ -67,8 +67,10 @@ int orvendelMain(int argc, char *argv[]) {
     const QString laserFile = laserFileArgument(argc, argv);
     registerPanelCallbacks();
     panelHandle = LoadPanel(0, "Orvendel.uir", PANEL);
-    if (panelHandle < 0)
+    if (panelHandle < 0) {
+        CloseCVIRTE();
         return -1;
+    }
     controllerState = STATE_UNLOADED;
     SetCtrlAttribute(panelHandle, PANEL_READY_LED, ATTR_ON_COLOR, VAL_GREEN);
     SetCtrlVal(panelHandle, PANEL_CONST_FREQ, 1);

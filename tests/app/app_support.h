@@ -1,0 +1,92 @@
+// Shared pieces of the application tests: the program's globals put back to
+// their start values, the real panel loaded as the program loads it, the
+// operator's hands on its widgets, pop-ups answered and recorded, and the
+// byte images of the two data files.
+#pragma once
+
+#include "app/tables.h"
+#include "platform/popup_responder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// Tables zeroed, controllerState STATE_UNLOADED, scanMode 0, no panel.
+void resetProgramGlobals();
+
+// One pop-up as the program raised it, and whether the panel was loaded and
+// shown at that moment.
+struct RecordedPopup {
+    PopupEvent::Kind kind;
+    std::string title;
+    std::string text;
+    bool panelLoaded = false;
+    bool panelShown = false;
+};
+
+// Records every pop-up while it lives; the file dialog is answered with
+// `chosenPath` (empty: cancelled), every question with yes.
+class PopupRecorder {
+  public:
+    PopupRecorder();
+    ~PopupRecorder();
+    PopupRecorder(const PopupRecorder &) = delete;
+    PopupRecorder &operator=(const PopupRecorder &) = delete;
+
+    std::vector<RecordedPopup> events;
+    std::string chosenPath;
+};
+
+// What the operator sees on the panel, read through the run-time, with the
+// two state variables beside it.
+struct PanelView {
+    bool taken = false;
+    int state = 0;
+    int scanMode = 0;
+    int constFreq = -1;
+    int ddsScan = -1;
+    int dacScan = -1;
+    double freq = 0;
+    double endFreq = 0;
+    double scanTime = 0;
+    int readyValue = -1;
+    int readyColour = -1;
+    int runValue = -1;
+    int runColour = -1;
+    std::vector<std::string> laserLabels;
+};
+PanelView viewPanel(int panel);
+
+// The operator's hands. Each choice is made with one key press, so it commits
+// exactly once, as choosing with the mouse would.
+void chooseLaser(int panel, int laser);
+void chooseSlot(int panel, int slot);
+void press(int panel, const char *callbackName);
+void pressMode(int panel, int modeButton);
+
+// A recognisable slot table: every field and reserved byte of every record
+// differs, and the modes run through 2, 1, 7 and 0.
+ScanSlot patternSlot(int laser, int slot);
+QByteArray slotImage(const ScanSlot (&table)[LASER_COUNT][SLOT_COUNT]);
+QByteArray patternSlotImage();
+
+// A laser file naming the four lasers; every controller on 127.0.0.1 at
+// `ports`, DDS clock 1000 MHz, charge-pump settings 0, 0, 0.
+QByteArray laserImage(const std::vector<std::string> &names, const std::vector<int> &ports = {});
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// The real panel file, loaded beside the program with every callback of the
+// program registered, as the program's start-up loads it.
+class ProgramPanel : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace apptest
