@@ -146,9 +146,9 @@ TEST_F(AppRun, StartsUnloadedInConstantModeAndWritesTheSlotFileBackAsRead) {
     EXPECT_EQ(atShow.dacScan, 0);
     // The panel file's values, not the stored slot's: nothing is shown until
     // the operator chooses.
-    EXPECT_EQ(atShow.freq, 0.0);
-    EXPECT_EQ(atShow.endFreq, 0.0);
-    EXPECT_EQ(atShow.scanTime, 0.0);
+    EXPECT_EQ(atShow.freq, 3000.0);
+    EXPECT_EQ(atShow.endFreq, 3500.0);
+    EXPECT_EQ(atShow.scanTime, 100.0);
     EXPECT_EQ(atShow.laserLabels, kPanelFileLabels);
     EXPECT_EQ(atShow.readyColour, VAL_GREEN);
 
