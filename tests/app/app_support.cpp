@@ -1,4 +1,5 @@
 #include "tests/app/app_support.h"
+#include "tests/support/key_press.h"
 
 #include "app/callbacks.h"
 #include "app/panel.h"
@@ -18,12 +19,7 @@
 namespace apptest {
 namespace {
 
-void pressKey(QWidget *w, Qt::Key key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
+using testsupport::pressKey;
 
 // Puts the control quietly beside `target`, then one arrow key moves it
 // there: the operator's single change.

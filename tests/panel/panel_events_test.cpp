@@ -1,6 +1,7 @@
 // Operating the real widgets of the shipped panel raises commit events on the
 // callbacks bound by name; the program's own changes raise none.
 #include "app/panel.h"
+#include "tests/support/key_press.h"
 #include "platform/panel_access.h"
 #include "tests/panel/platform_panel_fixture.h"
 
@@ -21,12 +22,7 @@ using paneltest::RealPanel;
 
 namespace {
 
-void pressKey(QWidget *w, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
+using testsupport::pressKey;
 
 // The operator types into the field and presses Enter.
 void typeAndEnter(QAbstractSpinBox *field, const QString &text) {
