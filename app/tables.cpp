@@ -13,3 +13,9 @@ std::string laserText(const char (&field)[LASER_TEXT_FIELD]) {
         end ? static_cast<std::size_t>(static_cast<const char *>(end) - field) : LASER_TEXT_FIELD;
     return std::string(field, n);
 }
+
+void setLaserText(char (&field)[LASER_TEXT_FIELD], std::string_view text) {
+    const std::size_t n = text.size() < LASER_TEXT_FIELD ? text.size() : LASER_TEXT_FIELD;
+    std::memset(field, 0, LASER_TEXT_FIELD);
+    std::memcpy(field, text.data(), n);
+}

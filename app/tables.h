@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int LASER_COUNT = 4;
 constexpr int SLOT_COUNT = 5;
@@ -45,3 +46,6 @@ extern ScanSlot LaserScans[LASER_COUNT][SLOT_COUNT];
 // The text of a name or host field: up to its first zero byte, never past the
 // field's 20 bytes.
 std::string laserText(const char (&field)[LASER_TEXT_FIELD]);
+// Fills a name or host field: at most its 20 bytes of text (a text of 20
+// bytes leaves no zero byte), the rest zero.
+void setLaserText(char (&field)[LASER_TEXT_FIELD], std::string_view text);

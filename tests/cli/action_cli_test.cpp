@@ -43,8 +43,8 @@ Outcome runCtl(const QStringList &args) {
 
 LaserProperty laserAt(const char *name, quint16 port) {
     LaserProperty laser{};
-    std::strncpy(laser.name, name, sizeof laser.name - 1);
-    std::strncpy(laser.host, "127.0.0.1", sizeof laser.host - 1);
+    setLaserText(laser.name, name);
+    setLaserText(laser.host, "127.0.0.1");
     laser.port = port;
     laser.ddsClock = 1000.0;
     return laser;

@@ -44,8 +44,8 @@ inline std::vector<std::string> recordedMessages() {
 inline LaserProperty exampleLaser(const char *name = "Probe", const char *host = "127.0.0.1",
                                   int port = 0) {
     LaserProperty laser{};
-    std::strncpy(laser.name, name, sizeof laser.name - 1);
-    std::strncpy(laser.host, host, sizeof laser.host - 1);
+    setLaserText(laser.name, name);
+    setLaserText(laser.host, host);
     laser.port = port;
     laser.ddsClock = 1000.0;
     return laser;

@@ -98,8 +98,8 @@ std::string writeLaserFile(const QTemporaryDir &dir, const LaserSpec (&lasers)[4
     QByteArray bytes(LASER_FILE_SIZE, '\0');
     for (int i = 0; i < 4; ++i) {
         LaserProperty p{};
-        std::strncpy(p.name, lasers[i].name, sizeof p.name);
-        std::strncpy(p.host, lasers[i].host, sizeof p.host);
+        setLaserText(p.name, lasers[i].name);
+        setLaserText(p.host, lasers[i].host);
         p.port = lasers[i].port;
         p.ddsClock = lasers[i].clock;
         encodeLaserProperty(p, reinterpret_cast<unsigned char *>(bytes.data()) +

@@ -275,8 +275,8 @@ QString writeLaserFile(const QTemporaryDir &dir) {
     QByteArray bytes(LASER_FILE_SIZE, '\0');
     for (int i = 0; i < 4; ++i) {
         LaserProperty p{};
-        std::strncpy(p.name, names[i], sizeof p.name);
-        std::strncpy(p.host, hosts[i], sizeof p.host);
+        setLaserText(p.name, names[i]);
+        setLaserText(p.host, hosts[i]);
         p.port = 0;
         p.ddsClock = clocks[i];
         encodeLaserProperty(p, reinterpret_cast<unsigned char *>(bytes.data()) +

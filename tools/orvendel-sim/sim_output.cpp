@@ -151,11 +151,14 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
     append(f, decoded);
     std::string human = prefix(l, conn) + " @" + std::to_string(cmd.offset) +
                         (cmd.event ? " event " : " ") + std::string(cmd.name);
-    if (!decoded.empty())
-        human += " " + humanFields(decoded);
+    if (!decoded.empty()) {
+        human += ' ';
+        human += humanFields(decoded);
+    }
     if (!cmd.problems.empty()) {
         f.push_back({"problem", joinedProblems(cmd.problems)});
-        human += " PROBLEM: " + joinedProblems(cmd.problems);
+        human += " PROBLEM: ";
+        human += joinedProblems(cmd.problems);
     }
     writeLine("command", f, human + " | " + hex);
 }
