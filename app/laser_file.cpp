@@ -44,8 +44,7 @@ LaserLoad loadLaserImage(const std::string &path, LaserProperty (&table)[LASER_C
     }
     LaserProperty scratch[LASER_COUNT] = {};
     const auto *bytes = reinterpret_cast<const unsigned char *>(r.bytes.constData());
-    for (int i = 0; i < LASER_COUNT; ++i)
-        decodeLaserProperty(bytes + static_cast<std::size_t>(i) * LASER_RECORD_SIZE, scratch[i]);
+    decodeLaserFile(bytes, scratch);
     std::copy(std::begin(scratch), std::end(scratch), std::begin(table));
     return LaserLoad::Loaded;
 }

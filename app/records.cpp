@@ -1,8 +1,8 @@
 #include "app/records.h"
 
-#include <cstring>
-
 #include "devicelib/byteorder.h"
+
+#include <cstring>
 
 void decodeLaserProperty(const unsigned char *b, LaserProperty &out) {
     std::memcpy(out.reserved0, b, sizeof out.reserved0);
@@ -46,4 +46,9 @@ void encodeScanSlot(const ScanSlot &in, unsigned char *b) {
     putLEDouble(b + SLOT_OFF_SCAN_TIME, in.scanTime);
     putLEInt32(b + SLOT_OFF_MODE, in.mode);
     std::memcpy(b + SLOT_OFF_RESERVED, in.reserved, sizeof in.reserved);
+}
+
+void decodeLaserFile(const unsigned char *bytes, LaserProperty *table) {
+    for (std::size_t i = 0; i < LASER_COUNT; ++i)
+        decodeLaserProperty(bytes + i * LASER_RECORD_SIZE, table[i]);
 }

@@ -25,3 +25,7 @@ void decodeLaserProperty(const unsigned char *bytes, LaserProperty &out);
 void encodeLaserProperty(const LaserProperty &in, unsigned char *bytes);
 void decodeScanSlot(const unsigned char *bytes, ScanSlot &out);
 void encodeScanSlot(const ScanSlot &in, unsigned char *bytes);
+
+// The four records of a laser file image (LASER_FILE_SIZE bytes) into
+// table[0] .. table[LASER_COUNT - 1].
+void decodeLaserFile(const unsigned char *bytes, LaserProperty *table);

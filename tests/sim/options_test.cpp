@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace sim;
@@ -169,6 +170,13 @@ TEST(SimLaserFile, RefusedFiles) {
     SimOptions missing;
     missing.laserFile = dir.filePath("none.laser").toStdString();
     EXPECT_NE(planListeners(missing).error.find("cannot be read"), std::string::npos);
+
+    // A pipe is refused without being opened: opening it would wait for a writer.
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.laser"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    SimOptions pipe;
+    pipe.laserFile = fifo.toStdString();
+    EXPECT_NE(planListeners(pipe).error.find("cannot be read"), std::string::npos);
 
     const LaserSpec samePort[4] = {
         {"A", "", 6000, 1000}, {"B", "", 6001, 1000}, {"C", "", 6000, 1000}, {"D", "", 0, 1000}};

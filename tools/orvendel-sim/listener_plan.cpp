@@ -1,9 +1,9 @@
 #include "tools/orvendel-sim/listener_plan.h"
 
 #include "app/records.h"
+#include "app/stored_file.h"
 #include "tools/orvendel-sim/messages.h"
 
-#include <QFile>
 #include <cmath>
 
 namespace sim {
@@ -53,21 +53,22 @@ bool addLaser(int index, const LaserProperty &laser, ListenerPlan &plan) {
 
 LaserFileContents readLaserFile(const std::string &path) {
     LaserFileContents contents;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.error = msg::laserFileUnreadable(path, file.errorString().toStdString());
+    // The shared bounded reader never opens a pipe or a device, so a FIFO
+    // given as a laser file cannot hang the simulator.
+    const StoredFileRead file = readStoredFile(QString::fromStdString(path), LASER_FILE_SIZE + 1);
+    if (file.status != StoredFileStatus::Read) {
+        contents.error = msg::laserFileUnreadable(path, file.why);
         return contents;
     }
-    const QByteArray bytes = file.read(static_cast<qint64>(LASER_FILE_SIZE) + 1);
+    const QByteArray &bytes = file.bytes;
     if (bytes.size() != static_cast<qsizetype>(LASER_FILE_SIZE)) {
         const bool longer = bytes.size() > static_cast<qsizetype>(LASER_FILE_SIZE);
         contents.error =
             msg::laserFileSize(path, longer ? "more than 352" : std::to_string(bytes.size()));
         return contents;
     }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (std::size_t i = 0; i < LASER_COUNT; ++i)
-        decodeLaserProperty(data + i * LASER_RECORD_SIZE, contents.lasers[i]);
+    decodeLaserFile(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                    contents.lasers.data());
     return contents;
 }
 
