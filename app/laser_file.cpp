@@ -1,59 +1,10 @@
 #include "app/laser_file.h"
 
 #include "app/callbacks.h"
+#include "app/core/laser_file_io.h"
+#include "app/core/storage_messages.h"
 #include "app/panel.h"
-#include "app/records.h"
-#include "app/storage_messages.h"
-#include "app/stored_file.h"
 #include "platform/userint.h"
-
-#include <QFile>
-#include <algorithm>
-#include <iterator>
-
-namespace {
-
-enum class LaserLoad { Loaded, CannotOpen, Refused };
-
-// One byte more than a laser file, so that a longer file shows as longer.
-constexpr std::size_t LASER_READ_LIMIT = LASER_FILE_SIZE + 1;
-
-std::string sizeFault(const StoredFileRead &r) {
-    const auto held = static_cast<std::size_t>(r.bytes.size());
-    if (held <= LASER_FILE_SIZE)
-        return storage_text::whyLaserSize(held, LASER_FILE_SIZE);
-    if (r.sizeOnDisk > LASER_FILE_SIZE)
-        return storage_text::whyLaserSize(r.sizeOnDisk, LASER_FILE_SIZE);
-    return storage_text::whyLaserGrown(LASER_FILE_SIZE);
-}
-
-// Decodes into a scratch table first: the caller's table takes either all
-// four records of one file or nothing.
-LaserLoad loadLaserImage(const std::string &path, LaserProperty (&table)[LASER_COUNT],
-                         std::string &why) {
-    const StoredFileRead r = readStoredFile(QFile::decodeName(path.c_str()), LASER_READ_LIMIT);
-    if (r.status != StoredFileStatus::Read) {
-        why = r.why;
-        const bool plain =
-            r.status == StoredFileStatus::Missing || r.status == StoredFileStatus::CannotOpen;
-        return plain ? LaserLoad::CannotOpen : LaserLoad::Refused;
-    }
-    if (static_cast<std::size_t>(r.bytes.size()) != LASER_FILE_SIZE) {
-        why = sizeFault(r);
-        return LaserLoad::Refused;
-    }
-    LaserProperty scratch[LASER_COUNT] = {};
-    const auto *bytes = reinterpret_cast<const unsigned char *>(r.bytes.constData());
-    decodeLaserFile(bytes, scratch);
-    std::copy(std::begin(scratch), std::end(scratch), std::begin(table));
-    return LaserLoad::Loaded;
-}
-
-} // namespace
-
-bool readLaserFile(const std::string &path, LaserProperty (&table)[LASER_COUNT], std::string &why) {
-    return loadLaserImage(path, table, why) == LaserLoad::Loaded;
-}
 
 void LoadLaserData(const char *path) {
     const std::string file = path ? path : "";

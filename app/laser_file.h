@@ -2,15 +2,7 @@
 // 88-byte records, chosen by the operator from the laser-settings menu.
 #pragma once
 
-#include "app/tables.h"
-
-#include <string>
-
-// Reads a laser file into `table`. The table is filled only when the whole
-// file was read and is exactly one laser file long; otherwise it is left as
-// it was and `why` holds one line telling the operator what was wrong.
-// Uses no widgets, so command-line tools share it.
-bool readLaserFile(const std::string &path, LaserProperty (&table)[LASER_COUNT], std::string &why);
+#include "app/core/laser_file_io.h"
 
 // Fills `LaserProperties` from the file at `path` (zero-terminated), names the
 // four items of the laser list after it and makes the controller actions

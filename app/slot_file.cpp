@@ -1,8 +1,8 @@
 #include "app/slot_file.h"
 
-#include "app/records.h"
-#include "app/storage_messages.h"
-#include "app/stored_file.h"
+#include "app/core/records.h"
+#include "app/core/storage_messages.h"
+#include "app/core/stored_file.h"
 #include "app/tables.h"
 #include "platform/userint.h"
 

@@ -1,6 +1,6 @@
 // Building the RAM-load list: the work between the operator's press and the
 // first byte on the wire.
-#include "app/event_list.h"
+#include "app/core/event_list.h"
 #include "app/panel.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // temporary file and read back through readLaserFile. Only a file of exactly
 // one laser image is accepted; then the table holds its four records, and
 // otherwise the table is left untouched.
-#include "app/laser_file.h"
-#include "app/records.h"
+#include "app/core/laser_file_io.h"
+#include "app/core/records.h"
 #include "fuzz/fuzz_check.h"
 
 #include <cstddef>

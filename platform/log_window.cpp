@@ -1,7 +1,7 @@
 #include "platform/log_window.h"
 
 #include "platform/panel_registry.h"
-#include "platform/stdio_window.h"
+#include "platform/posix/stdio_window.h"
 #include "platform/ui_messages.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,9 @@
 // panel file.
 #include "app/actions.h"
 #include "app/callbacks.h"
-#include "app/event_list.h"
+#include "app/core/event_list.h"
 #include "app/panel.h"
+#include "app/ram_load.h"
 #include "app/slot_file.h"
 #include "platform/callback_table.h"
 #include "platform/panel_access.h"

@@ -1,11 +1,11 @@
 #include "tests/app/app_support.h"
-#include "tests/support/key_press.h"
 
 #include "app/callbacks.h"
+#include "app/core/records.h"
 #include "app/panel.h"
-#include "app/records.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
+#include "tests/support/key_press.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // orvendelctl load / reset / flash-run / flash-save run as real processes
 // against the simulator: bytes on the wire, printed lists, refusal texts and
 // exit statuses.
-#include "app/records.h"
-#include "app/storage_messages.h"
+#include "app/core/records.h"
+#include "app/core/storage_messages.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_process.h"

@@ -1,10 +1,10 @@
 // The device link: connect, write a command list, close, and the texts that
 // the operator sees, against real loopback peers.
-#include "app/command_list.h"
-#include "app/device_link.h"
+#include "app/core/command_list.h"
+#include "app/core/device_link.h"
 #include "app/tables.h"
-#include "platform/stdio_window.h"
-#include "platform/tcpsupport.h"
+#include "platform/posix/stdio_window.h"
+#include "platform/posix/tcpsupport.h"
 #include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>

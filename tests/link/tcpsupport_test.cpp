@@ -1,5 +1,5 @@
 // The TCP client of the run-time layer against real loopback peers.
-#include "platform/tcpsupport.h"
+#include "platform/posix/tcpsupport.h"
 #include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>

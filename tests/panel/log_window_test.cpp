@@ -1,7 +1,7 @@
 // The standard I/O window: every printed text is kept, shown and echoed on
 // standard output; it can be cleared and saved.
 #include "platform/log_window.h"
-#include "platform/stdio_window.h"
+#include "platform/posix/stdio_window.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

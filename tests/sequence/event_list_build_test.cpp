@@ -1,7 +1,7 @@
 // The RAM-load list as the build makes it: byte-exact lists per mode, every
 // refusal with its messages, the command limit, and the signed scan width.
-#include "app/event_list.h"
-#include "app/frequency_plan.h"
+#include "app/core/event_list.h"
+#include "app/core/frequency_plan.h"
 #include "app/panel.h"
 #include "devicelib/commands.h"
 #include "list_text.h"

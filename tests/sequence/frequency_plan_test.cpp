@@ -1,6 +1,6 @@
 // The frequency plan: divider search from every starting index, the band
 // edges, and the DDS frequency that follows the search.
-#include "app/frequency_plan.h"
+#include "app/core/frequency_plan.h"
 #include "devicelib/liberrors.h"
 
 #include <cmath>

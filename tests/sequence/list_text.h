@@ -2,7 +2,7 @@
 // laser record of the worked example.
 #pragma once
 
-#include "app/command_list.h"
+#include "app/core/command_list.h"
 #include "app/tables.h"
 #include "devicelib/liberrors.h"
 

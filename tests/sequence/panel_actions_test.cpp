@@ -2,12 +2,13 @@
 // values set on its controls, its buttons clicked, pop-ups answered by the
 // responder, the controller played by the simulator.
 #include "app/actions.h"
-#include "app/event_list.h"
+#include "app/core/event_list.h"
 #include "app/panel.h"
+#include "app/ram_load.h"
 #include "list_text.h"
 #include "platform/panel_access.h"
 #include "platform/popup_responder.h"
-#include "platform/stdio_window.h"
+#include "platform/posix/stdio_window.h"
 #include "platform/userint.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/sim_process.h"

@@ -1,8 +1,8 @@
 // The RAM load's list over a real loopback conversation with the simulator:
 // what arrives is what the build made, byte for byte, and the controller
 // model takes it as a started sequence.
-#include "app/actions.h"
-#include "app/event_list.h"
+#include "app/core/controller_actions.h"
+#include "app/core/event_list.h"
 #include "app/panel.h"
 #include "list_text.h"
 #include "tests/support/sim_process.h"

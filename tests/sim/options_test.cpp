@@ -1,12 +1,12 @@
-#include "app/records.h"
+#include "app/core/records.h"
 #include "tools/orvendel-sim/listener_plan.h"
 #include "tools/orvendel-sim/sim_options.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace sim;
 

@@ -1,6 +1,6 @@
 // The simulator as a program: started by the SimProcess fixture, talked to
 // with plain QTcpSocket clients over loopback.
-#include "app/records.h"
+#include "app/core/records.h"
 #include "tests/sim/hex.h"
 #include "tests/support/sim_process.h"
 

@@ -1,6 +1,6 @@
 // The shipped demo laser file: it reads back through the same reader as any
 // laser file, and its generator still makes exactly these bytes.
-#include "app/laser_file.h"
+#include "app/core/laser_file_io.h"
 #include "storage_support.h"
 
 #include <QProcess>

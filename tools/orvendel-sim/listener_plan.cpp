@@ -1,7 +1,7 @@
 #include "tools/orvendel-sim/listener_plan.h"
 
-#include "app/records.h"
-#include "app/stored_file.h"
+#include "app/core/records.h"
+#include "app/core/stored_file.h"
 #include "tools/orvendel-sim/messages.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // The controller-action verbs: load (the RAM load), reset, flash-run and
 // flash-save. They share the panel's build and conversation code, so a script
 // sends exactly what the panel would.
-#include "app/actions.h"
-#include "app/event_list.h"
-#include "app/laser_file.h"
+#include "app/core/controller_actions.h"
+#include "app/core/event_list.h"
+#include "app/core/laser_file_io.h"
+#include "app/core/sequence_messages.h"
 #include "app/panel.h"
-#include "app/sequence_messages.h"
 #include "app/tables.h"
 #include "devicelib/liberrors.h"
 #include "tools/orvendelctl/action_texts.h"

@@ -1,4 +1,4 @@
-#include "platform/stdio_window.h"
+#include "platform/posix/stdio_window.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +37,10 @@ int StdioPrintf(const char *format, ...) {
     return needed;
 }
 
-void setStdioSink(StdioSink sink) { currentSink() = std::move(sink); }
+void setStdioSink(StdioSink sink) {
+    currentSink() = std::move(sink);
+}
 
-void resetStdioSink() { currentSink() = writeToStderr; }
+void resetStdioSink() {
+    currentSink() = writeToStderr;
+}

@@ -1,6 +1,6 @@
-#include "app/stored_file.h"
+#include "app/core/stored_file.h"
 
-#include "app/storage_messages.h"
+#include "app/core/storage_messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // sequencer events and written to the laser's controller.
 #pragma once
 
-#include "app/command_list.h"
+#include "app/core/command_list.h"
 #include "app/tables.h"
 
 // A list of this many entries or more (counter value) holds 39 commands or
@@ -31,12 +31,3 @@ EventListBuild buildEventList(const LaserProperty &laser, int mode, double freq,
 // The last steps of a build: the event marker in front of entries 2 onward,
 // the start command appended unwrapped, and the command-limit check.
 void finishEventList(CommandList &list);
-
-// The RAM load as the panel runs it: reads the laser, lock frequency, end
-// frequency and scan time from the panel, builds, then either reviews the
-// messages with the operator or writes the list; STATE_RAM_LOADED on success.
-void sendEventList();
-
-// Panel callback of the RAM-load button.
-int RAM_LOAD_CALLBACK(int panel, int control, int event, void *callbackData, int eventData1,
-                      int eventData2);

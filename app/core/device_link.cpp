@@ -1,9 +1,9 @@
-#include "app/device_link.h"
+#include "app/core/device_link.h"
 
-#include "app/link_messages.h"
+#include "app/core/link_messages.h"
 #include "app/tables.h"
-#include "platform/stdio_window.h"
-#include "platform/tcpsupport.h"
+#include "platform/posix/stdio_window.h"
+#include "platform/posix/tcpsupport.h"
 
 #include <iterator>
 #include <string>

@@ -4,9 +4,9 @@
 // until its deadline; a resolver thread that is still busy then is left to
 // finish on its own (it owns its share of the result), so a slow name server
 // never holds the program's one thread beyond the connect limit.
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
-#include "platform/tcpsupport.h"
+#include "platform/posix/tcpsupport.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "app/frequency_plan.h"
+#include "app/core/frequency_plan.h"
 
-#include "app/sequence_messages.h"
+#include "app/core/sequence_messages.h"
 #include "devicelib/liberrors.h"
 
 #include <cmath>

@@ -1,16 +1,12 @@
-#include "app/event_list.h"
+#include "app/core/event_list.h"
 
-#include "app/actions.h"
-#include "app/frequency_plan.h"
+#include "app/core/frequency_plan.h"
+#include "app/core/sequence_messages.h"
 #include "app/panel.h"
-#include "app/sequence_messages.h"
 #include "devicelib/commands.h"
-#include "platform/userint.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -83,23 +79,6 @@ void wrapEntry(CommandList &list, std::size_t index) {
     list.lengths[index] = length + 1;
 }
 
-std::string formatted(const char *format, int value) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// Asks whether to view the collected messages; on yes shows each in its own
-// pop-up, titled by its position from 0.
-void reviewMessages(const LaserProperty &laser) {
-    const std::string title = laserText(laser.name);
-    const std::string question = formatted(MSG_REVIEW_QUESTION_FORMAT, LibErrors.count);
-    if (!ConfirmPopup(title.c_str(), question.c_str()))
-        return;
-    for (int i = 0; i < LibErrors.count; ++i)
-        MessagePopup(formatted(MSG_REVIEW_TITLE_FORMAT, i).c_str(), LibErrors.messages[i]);
-}
-
 } // namespace
 
 void finishEventList(CommandList &list) {
@@ -133,37 +112,4 @@ EventListBuild buildEventList(const LaserProperty &laser, int mode, double freq,
     }
     finishEventList(build.list);
     return build;
-}
-
-void sendEventList() {
-    int laser = 0;
-    double freq = 0.0;
-    double endFreq = 0.0;
-    double scanTime = 0.0;
-    GetCtrlVal(panelHandle, PANEL_LASER, &laser);
-    GetCtrlVal(panelHandle, PANEL_FREQ, &freq);
-    GetCtrlVal(panelHandle, PANEL_END_FREQ, &endFreq);
-    GetCtrlVal(panelHandle, PANEL_SCAN_TIME, &scanTime);
-    // The laser list only offers 0..3; anything else must not index the table.
-    if (laser < 0 || laser >= LASER_COUNT)
-        return;
-
-    const LaserProperty &record = LaserProperties[laser];
-    EventListBuild build = buildEventList(record, scanMode, freq, endFreq, scanTime);
-    if (build.dacScanRequested) {
-        MessagePopup(MSG_DAC_SCAN_TITLE, MSG_DAC_SCAN_TEXT);
-        return;
-    }
-    if (LibErrors.count > 0) {
-        reviewMessages(record);
-        return;
-    }
-    if (deliverCommandList(laser, build.list) == 0)
-        controllerState = STATE_RAM_LOADED;
-}
-
-int RAM_LOAD_CALLBACK(int, int, int event, void *, int, int) {
-    if (event == EVENT_COMMIT && controllerState >= STATE_READY)
-        sendEventList();
-    return 0;
 }

@@ -32,9 +32,9 @@
 // arrives is dropped (this layer offers no read) and TCP_DATAREADY is queued.
 // Callbacks are never called from inside one of the calls below, so a
 // callback that closes the conversation never pulls a socket from under them.
-#include "platform/tcpsupport.h"
+#include "platform/posix/tcpsupport.h"
 
-#include "platform/host_lookup.h"
+#include "platform/posix/host_lookup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
