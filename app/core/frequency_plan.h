@@ -10,3 +10,10 @@ extern int dividerIndex;
 int checkDividerSetting(double frequency);
 // |frequency| / (16 x divider at dividerIndex), MHz.
 double calcFreq(double frequency);
+
+// The divider list and the band of lock frequencies of each index (MHz, both
+// ends included), for whoever explains a choice the search made.
+constexpr int DIVIDER_COUNT = 3;
+int dividerAt(int index);
+double dividerBandLow(int index);
+double dividerBandHigh(int index);
