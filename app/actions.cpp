@@ -1,6 +1,7 @@
 #include "app/actions.h"
 
 #include "app/panel.h"
+#include "app/slot_file.h"
 #include "app/tables.h"
 #include "platform/userint.h"
 
@@ -45,6 +46,10 @@ int FLASH_LOAD_CALLBACK(int, int, int event, void *, int, int) {
         return 0;
     recordSavedSlot(laser, slot);
     controllerState = STATE_FLASH_SAVED;
+    // What the flash now holds reaches the slot file at once, so that a crash
+    // or power loss before exit cannot lose it; a failure is shown, and the
+    // flash save stands.
+    SaveScanData();
     return 0;
 }
 

@@ -11,12 +11,12 @@ void LoadLaserData(const char *path) {
     std::string why;
     const LaserLoad result = loadLaserImage(file, LaserProperties, why);
     if (result != LaserLoad::Loaded) {
-        std::string text = storage_text::LASER_LOAD_TEXT + file;
+        std::string text = msg::storage::kLaserLoadText + file;
         // A file that cannot be opened keeps the long-standing text; a file
         // that was opened but refused also says why.
         if (result == LaserLoad::Refused)
             text += "\n" + why;
-        MessagePopup(storage_text::LOAD_ERROR_TITLE, text.c_str());
+        MessagePopup(msg::storage::kLoadErrorTitle, text.c_str());
         return;
     }
     for (int i = 0; i < LASER_COUNT; ++i)
@@ -25,14 +25,14 @@ void LoadLaserData(const char *path) {
 }
 
 void LSET_LOAD_CALLBACK(int, int, void *, int) {
-    using namespace storage_text;
+    using namespace msg::storage;
     char path[FILE_SELECT_PATH_MAX] = {};
     // Restrict neither folder nor extension (0, 0); allow cancel and new folders (1, 1).
-    if (FileSelectPopup(LASER_DIALOG_DIRECTORY, LASER_DIALOG_PATTERN, LASER_DIALOG_TYPES,
-                        LASER_DIALOG_TITLE, VAL_LOAD_BUTTON, 0, 0, 1, 1, path) != 0)
+    if (FileSelectPopup(kLaserDialogDirectory, kLaserDialogPattern, kLaserDialogTypes,
+                        kLaserDialogTitle, VAL_LOAD_BUTTON, 0, 0, 1, 1, path) != 0)
         LoadLaserData(path);
     else
-        MessagePopup(NO_FILE_TITLE, NO_FILE_TEXT);
+        MessagePopup(kNoFileTitle, kNoFileText);
 }
 
 // The program makes no laser files and has no editor for them: these menu

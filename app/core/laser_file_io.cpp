@@ -4,7 +4,6 @@
 #include "app/core/storage_messages.h"
 #include "app/core/stored_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <iterator>
 
@@ -14,12 +13,12 @@ namespace {
 constexpr std::size_t LASER_READ_LIMIT = LASER_FILE_SIZE + 1;
 
 std::string sizeFault(const StoredFileRead &r) {
-    const auto held = static_cast<std::size_t>(r.bytes.size());
+    const std::size_t held = r.bytes.size();
     if (held <= LASER_FILE_SIZE)
-        return storage_text::whyLaserSize(held, LASER_FILE_SIZE);
+        return msg::storage::whyLaserSize(held, LASER_FILE_SIZE);
     if (r.sizeOnDisk > LASER_FILE_SIZE)
-        return storage_text::whyLaserSize(r.sizeOnDisk, LASER_FILE_SIZE);
-    return storage_text::whyLaserGrown(LASER_FILE_SIZE);
+        return msg::storage::whyLaserSize(r.sizeOnDisk, LASER_FILE_SIZE);
+    return msg::storage::whyLaserGrown(LASER_FILE_SIZE);
 }
 
 } // namespace
@@ -28,19 +27,19 @@ std::string sizeFault(const StoredFileRead &r) {
 // four records of one file or nothing.
 LaserLoad loadLaserImage(const std::string &path, LaserProperty (&table)[LASER_COUNT],
                          std::string &why) {
-    const StoredFileRead r = readStoredFile(QFile::decodeName(path.c_str()), LASER_READ_LIMIT);
+    const StoredFileRead r = readStoredFile(path, LASER_READ_LIMIT);
     if (r.status != StoredFileStatus::Read) {
         why = r.why;
         const bool plain =
             r.status == StoredFileStatus::Missing || r.status == StoredFileStatus::CannotOpen;
         return plain ? LaserLoad::CannotOpen : LaserLoad::Refused;
     }
-    if (static_cast<std::size_t>(r.bytes.size()) != LASER_FILE_SIZE) {
+    if (r.bytes.size() != LASER_FILE_SIZE) {
         why = sizeFault(r);
         return LaserLoad::Refused;
     }
     LaserProperty scratch[LASER_COUNT] = {};
-    const auto *bytes = reinterpret_cast<const unsigned char *>(r.bytes.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(r.bytes.data());
     decodeLaserFile(bytes, scratch);
     std::copy(std::begin(scratch), std::end(scratch), std::begin(table));
     return LaserLoad::Loaded;

@@ -1,35 +1,36 @@
-// Pop-up titles and texts of the laser file and the slot file, and the
-// arguments of the laser file's selection dialog. The operator has seen these
-// texts for years: they stay byte for byte as they are, spacing included.
+// Pop-up titles and texts of the laser file and the slot file, the arguments
+// of the laser file's selection dialog, and the one-line reasons added under
+// a file name. The operator has seen the titles and texts for years: they stay
+// byte for byte as they are, spacing included.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace storage_text {
+namespace msg::storage {
 
 // The laser-settings file dialog.
-inline constexpr const char *LASER_DIALOG_DIRECTORY =
+inline constexpr char kLaserDialogDirectory[] =
     "E:\\User Data\\Ferrow\\National Instruments\\Test Panels\\LaserTests";
-inline constexpr const char *LASER_DIALOG_PATTERN = "*.laser";
-inline constexpr const char *LASER_DIALOG_TYPES = "";
-inline constexpr const char *LASER_DIALOG_TITLE = "Load Settings";
+inline constexpr char kLaserDialogPattern[] = "*.laser";
+inline constexpr char kLaserDialogTypes[] = "";
+inline constexpr char kLaserDialogTitle[] = "Load Settings";
 
 // The dialog was left without a choice.
-inline constexpr const char *NO_FILE_TITLE = "File Error";
-inline constexpr const char *NO_FILE_TEXT = "No file was selected";
+inline constexpr char kNoFileTitle[] = "File Error";
+inline constexpr char kNoFileText[] = "No file was selected";
 
 // Reading failed; the laser path or the slot file's name follows the text.
-inline constexpr const char *LOAD_ERROR_TITLE = "Load Error";
-inline constexpr const char *LASER_LOAD_TEXT = "Failed to load laser data arrays. \n Filename: \n";
-inline constexpr const char *SLOT_LOAD_TEXT = "Failed to load configuration. \n Filename: \n";
+inline constexpr char kLoadErrorTitle[] = "Load Error";
+inline constexpr char kLaserLoadText[] = "Failed to load laser data arrays. \n Filename: \n";
+inline constexpr char kSlotLoadText[] = "Failed to load configuration. \n Filename: \n";
 
 // Writing the slot file failed; the slot file's name follows the text.
-inline constexpr const char *SAVE_ERROR_TITLE = "Save Error";
-inline constexpr const char *SLOT_SAVE_TEXT = "Failed to save configuration. \n Filename: \n";
+inline constexpr char kSaveErrorTitle[] = "Save Error";
+inline constexpr char kSlotSaveText[] = "Failed to save configuration. \n Filename: \n";
 
 // One line appended under the file name, saying why a file that is present
-// was refused or read only in part.
+// was refused or read only in part, or why a save failed.
 inline std::string whyLaserSize(std::size_t held, std::size_t expected) {
     return "The file holds " + std::to_string(held) + " bytes; a laser file holds " +
            std::to_string(expected) + ".";
@@ -47,9 +48,28 @@ inline std::string whyCannotOpen(const std::string &reason) {
 inline std::string whyCannotRead(const std::string &reason) {
     return "The file cannot be read: " + reason;
 }
-inline constexpr const char *WHY_FOLDER = "The path names a folder, not a file.";
-inline constexpr const char *WHY_NOT_REGULAR =
+inline constexpr char kWhyFolder[] = "The path names a folder, not a file.";
+inline constexpr char kWhyNotRegular[] =
     "The path names a pipe, device or socket, not a regular file.";
-inline constexpr const char *WHY_MISSING = "The file does not exist.";
+inline constexpr char kWhyMissing[] = "The file does not exist.";
 
-} // namespace storage_text
+inline std::string whyCannotWrite(const std::string &reason) {
+    return "The file cannot be written: " + reason;
+}
+inline std::string whyCannotCreate(const std::string &reason) {
+    return "The file cannot be created: " + reason;
+}
+inline std::string whyNotSynced(const std::string &reason) {
+    return "The file could not be flushed to the disk: " + reason;
+}
+inline std::string whyNotReplaced(const std::string &reason) {
+    return "The new file could not take the old one's place: " + reason;
+}
+inline std::string whyNoBackup(const std::string &backupName, const std::string &reason) {
+    return "The file read at start could not be kept as " + backupName + ": " + reason;
+}
+inline std::string whyTooLargeToCopy(std::size_t limit) {
+    return "it is larger than " + std::to_string(limit) + " bytes and cannot be linked";
+}
+
+} // namespace msg::storage

@@ -1,11 +1,22 @@
 #include "app/core/stored_file.h"
 
 #include "app/core/storage_messages.h"
+#include "app/core/unique_fd.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+namespace text = msg::storage;
+
+// Reads are made in pieces of this size, so that a large limit never
+// allocates more than the file holds.
+constexpr std::size_t READ_PIECE = 4096;
 
 StoredFileRead refused(StoredFileStatus status, std::string why) {
     StoredFileRead r;
@@ -14,44 +25,71 @@ StoredFileRead refused(StoredFileStatus status, std::string why) {
     return r;
 }
 
-// Reads until `limit` bytes or the end of the file; a short read from
-// QFile::read is not the end by itself.
-bool readUpTo(QFile &file, std::size_t limit, QByteArray &out) {
-    while (static_cast<std::size_t>(out.size()) < limit) {
-        const QByteArray chunk = file.read(static_cast<qint64>(limit) - out.size());
-        if (chunk.isEmpty())
-            return file.error() == QFileDevice::NoError;
-        out.append(chunk);
+// Why a path could not be looked at or opened: nothing there, or the real
+// cause (an unsearchable folder, a link loop, ...).
+StoredFileRead unreachable(int error) {
+    if (error == ENOENT)
+        return refused(StoredFileStatus::Missing, text::kWhyMissing);
+    return refused(StoredFileStatus::CannotOpen, text::whyCannotOpen(std::strerror(error)));
+}
+
+// Kinds of file that are refused before any open: opening a pipe would wait
+// for a writer, and a device may never end.
+bool refusedKind(const struct stat &st, StoredFileRead &out) {
+    if (S_ISDIR(st.st_mode)) {
+        out = refused(StoredFileStatus::Folder, text::kWhyFolder);
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out = refused(StoredFileStatus::NotRegular, text::kWhyNotRegular);
+        return true;
+    }
+    return false;
+}
+
+// Appends the file's bytes to `out` until `limit` bytes or the end of the
+// file; false with errno set when a read fails.
+bool readUpTo(int fd, std::size_t limit, std::string &out) {
+    char piece[READ_PIECE];
+    while (out.size() < limit) {
+        const std::size_t want = std::min(limit - out.size(), sizeof piece);
+        const ssize_t got = ::read(fd, piece, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        out.append(piece, static_cast<std::size_t>(got));
     }
     return true;
 }
 
 } // namespace
 
-StoredFileRead readStoredFile(const QString &path, std::size_t limit) {
-    using namespace storage_text;
-    if (path.isEmpty())
-        return refused(StoredFileStatus::Missing, WHY_MISSING);
-    const QFileInfo info(path); // follows symbolic links to what they name
-    if (!info.exists())
-        return refused(StoredFileStatus::Missing, WHY_MISSING);
-    if (info.isDir())
-        return refused(StoredFileStatus::Folder, WHY_FOLDER);
-    if (!info.isFile()) // opening a pipe would wait for a writer
-        return refused(StoredFileStatus::NotRegular, WHY_NOT_REGULAR);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(StoredFileStatus::CannotOpen,
-                       whyCannotOpen(file.errorString().toStdString()));
-    if (file.isSequential()) // replaced by a pipe or device since the check
-        return refused(StoredFileStatus::NotRegular, WHY_NOT_REGULAR);
-
+StoredFileRead readStoredFile(const std::string &path, std::size_t limit) {
+    if (path.empty())
+        return refused(StoredFileStatus::Missing, text::kWhyMissing);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) // follows symbolic links to what they name
+        return unreachable(errno);
     StoredFileRead r;
-    r.sizeOnDisk = static_cast<std::size_t>(info.size());
-    if (!readUpTo(file, limit, r.bytes))
-        return refused(StoredFileStatus::ReadFailed,
-                       whyCannotRead(file.errorString().toStdString()));
+    if (refusedKind(st, r))
+        return r;
+
+    // Non-blocking, so that a pipe put in place since the check cannot make
+    // the open wait for a writer; the kind is checked again once open.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return unreachable(errno);
+    if (::fstat(fd.get(), &st) != 0)
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(std::strerror(errno)));
+    if (refusedKind(st, r))
+        return r;
+
+    r.sizeOnDisk = static_cast<std::size_t>(st.st_size);
+    if (!readUpTo(fd.get(), limit, r.bytes))
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(std::strerror(errno)));
     r.status = StoredFileStatus::Read;
     return r;
 }

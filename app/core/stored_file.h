@@ -3,15 +3,13 @@
 // of bytes is ever read, whatever lies at the path.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <cstddef>
 #include <string>
 
 enum class StoredFileStatus {
     Read,       // bytes hold the file's first bytes, at most the limit
     Missing,    // nothing at the path
-    CannotOpen, // present but the open was refused (permissions, ...)
+    CannotOpen, // present (or unreachable) but refused: permissions, a link loop, ...
     Folder,     // the path names a directory
     NotRegular, // a pipe, device or socket: never opened
     ReadFailed, // opened, but reading failed
@@ -19,9 +17,11 @@ enum class StoredFileStatus {
 
 struct StoredFileRead {
     StoredFileStatus status = StoredFileStatus::Missing;
-    std::size_t sizeOnDisk = 0; // as the file system reported it before reading
-    QByteArray bytes;           // at most `limit` bytes
+    std::size_t sizeOnDisk = 0; // as the file system reported it once opened
+    std::string bytes;          // at most `limit` bytes
     std::string why;            // one line for the operator unless status is Read
 };
 
-StoredFileRead readStoredFile(const QString &path, std::size_t limit);
+// Reads at most `limit` bytes of the file at `path`. Symbolic links are
+// followed to what they name; what they name must be a regular file.
+StoredFileRead readStoredFile(const std::string &path, std::size_t limit);

@@ -215,9 +215,10 @@ TEST_F(AppRun, LaserFileNamedOnTheCommandLineIsLoadedOnceThePanelShows) {
     }
 }
 
-// RAM load and flash save against the simulator: the table changes at once,
-// the file at exit, and only in the four fields of the saved slot.
-TEST_F(AppRun, FlashSavedSlotReachesTheSlotFileAtExit) {
+// RAM load and flash save against the simulator: the table and the slot file
+// change at once, and only in the four fields of the saved slot; exit writes
+// the same bytes again.
+TEST_F(AppRun, FlashSavedSlotReachesTheSlotFileAtOnce) {
     testsupport::SimProcess sim;
     ASSERT_TRUE(sim.start()) << sim.diagnostics().toStdString();
     const QByteArray image = patternSlotImage();
@@ -248,7 +249,6 @@ TEST_F(AppRun, FlashSavedSlotReachesTheSlotFileAtExit) {
     EXPECT_TRUE(popups.events.empty());
     EXPECT_EQ(afterLoad, STATE_RAM_LOADED);
     EXPECT_EQ(afterSave, STATE_FLASH_SAVED);
-    EXPECT_EQ(fileBeforeExit, image);
     ASSERT_TRUE(sim.waitForConnectionClosed(2)) << sim.diagnostics().toStdString();
     EXPECT_EQ(sim.commandHex().last(), "C2 03");
 
@@ -260,6 +260,7 @@ TEST_F(AppRun, FlashSavedSlotReachesTheSlotFileAtExit) {
     expected[1][3].endFreq = 3500.0;
     expected[1][3].scanTime = 100.0;
     expected[1][3].mode = MODE_DDS_SCAN;
+    EXPECT_EQ(fileBeforeExit, slotImage(expected));
     EXPECT_EQ(readFile(SLOT_FILE_NAME), slotImage(expected));
 }
 

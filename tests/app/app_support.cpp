@@ -154,21 +154,6 @@ QByteArray patternSlotImage() {
     return slotImage(table);
 }
 
-QByteArray laserImage(const std::vector<std::string> &names, const std::vector<int> &ports) {
-    QByteArray image(static_cast<qsizetype>(LASER_FILE_SIZE), '\0');
-    auto *bytes = reinterpret_cast<unsigned char *>(image.data());
-    for (std::size_t i = 0; i < LASER_COUNT; ++i) {
-        LaserProperty laser{};
-        if (i < names.size())
-            std::memcpy(laser.name, names[i].data(), std::min(names[i].size(), sizeof laser.name));
-        std::memcpy(laser.host, "127.0.0.1", 9);
-        laser.port = i < ports.size() ? ports[i] : 0;
-        laser.ddsClock = 1000.0;
-        encodeLaserProperty(laser, bytes + i * LASER_RECORD_SIZE);
-    }
-    return image;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();

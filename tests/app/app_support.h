@@ -6,6 +6,7 @@
 
 #include "app/tables.h"
 #include "platform/popup_responder.h"
+#include "tests/support/file_images.h"
 
 #include <QByteArray>
 #include <QString>
@@ -74,9 +75,8 @@ ScanSlot patternSlot(int laser, int slot);
 QByteArray slotImage(const ScanSlot (&table)[LASER_COUNT][SLOT_COUNT]);
 QByteArray patternSlotImage();
 
-// A laser file naming the four lasers; every controller on 127.0.0.1 at
-// `ports`, DDS clock 1000 MHz, charge-pump settings 0, 0, 0.
-QByteArray laserImage(const std::vector<std::string> &names, const std::vector<int> &ports = {});
+// A laser file naming the four lasers (shared with the other suites).
+using testsupport::laserImage;
 
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

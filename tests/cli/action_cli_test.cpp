@@ -1,8 +1,8 @@
 // orvendelctl load / reset / flash-run / flash-save run as real processes
 // against the simulator: bytes on the wire, printed lists, refusal texts and
 // exit statuses.
-#include "app/core/records.h"
 #include "app/core/storage_messages.h"
+#include "tests/support/file_images.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_process.h"
@@ -42,12 +42,7 @@ Outcome runCtl(const QStringList &args) {
 }
 
 LaserProperty laserAt(const char *name, quint16 port) {
-    LaserProperty laser{};
-    setLaserText(laser.name, name);
-    setLaserText(laser.host, "127.0.0.1");
-    laser.port = port;
-    laser.ddsClock = 1000.0;
-    return laser;
+    return testsupport::laserRecord(name, "127.0.0.1", port);
 }
 
 class ActionCli : public ::testing::Test {
@@ -59,10 +54,7 @@ class ActionCli : public ::testing::Test {
             laserAt("Sim", sim_.port(0)), laserAt("Nowhere", testsupport::unusedLoopbackPort()),
             laserAt("BadCp", sim_.port(0)), laserAt("Spare", sim_.port(0))};
         lasers[kBadCpLaser].cpSetting1 = 10;
-        QByteArray image(static_cast<qsizetype>(LASER_FILE_SIZE), '\0');
-        for (int i = 0; i < LASER_COUNT; ++i)
-            encodeLaserProperty(lasers[i], reinterpret_cast<unsigned char *>(image.data()) +
-                                               static_cast<std::size_t>(i) * LASER_RECORD_SIZE);
+        const QByteArray image = testsupport::laserFileImage(lasers);
         QFile file(laserFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(image), image.size());
@@ -235,7 +227,7 @@ TEST_F(ActionCli, UnusableLaserFileGivesTheReadersReason) {
         {"load", "--laser-file", missing, "--laser", "0", "--mode", "const", "--freq", "3000"});
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.err, "orvendelctl load: " + missing.toStdString() + ": " +
-                         storage_text::WHY_MISSING + "\n");
+                         msg::storage::kWhyMissing + "\n");
 
     QFile shortFile(dir_.filePath(QStringLiteral("short.laser")));
     ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
@@ -243,7 +235,7 @@ TEST_F(ActionCli, UnusableLaserFileGivesTheReadersReason) {
     shortFile.close();
     const Outcome s = runCtl({"reset", "--laser-file", shortFile.fileName(), "--laser", "0"});
     EXPECT_EQ(s.exitCode, 2);
-    EXPECT_NE(s.err.find(storage_text::whyLaserSize(100, LASER_FILE_SIZE)), std::string::npos)
+    EXPECT_NE(s.err.find(msg::storage::whyLaserSize(100, LASER_FILE_SIZE)), std::string::npos)
         << s.err;
     expectNothingSentEarlier();
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -72,6 +73,10 @@ bool sameSlot(const ScanSlot &a, const ScanSlot &b) {
 class PanelActions : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A flash save also writes the slot file into the working folder.
+        ASSERT_TRUE(workDir_.isValid());
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(workDir_.path()));
         RegisterCtrlCallback("RAM_LOAD_CALLBACK", RAM_LOAD_CALLBACK);
         RegisterCtrlCallback("RESET_CALLBACK", RESET_CALLBACK);
         RegisterCtrlCallback("FLASH_LOAD_CALLBACK", FLASH_LOAD_CALLBACK);
@@ -106,6 +111,7 @@ class PanelActions : public ::testing::Test {
         scanMode = MODE_CONST_FREQ;
         for (LaserProperty &laser : LaserProperties)
             laser = LaserProperty{};
+        QDir::setCurrent(previousDir_);
     }
 
     void setPanel(int laser, double freq, double endFreq, double scanTime, int slot) {
@@ -139,6 +145,8 @@ class PanelActions : public ::testing::Test {
         EXPECT_EQ(sim_.linesOfKind(QStringLiteral("open")).size(), 1);
     }
 
+    QTemporaryDir workDir_;
+    QString previousDir_;
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
     std::string printed_;
     std::vector<Popup> popups_;

@@ -1,4 +1,4 @@
-#include "app/core/records.h"
+#include "tests/support/file_images.h"
 #include "tools/orvendel-sim/listener_plan.h"
 #include "tools/orvendel-sim/sim_options.h"
 
@@ -96,16 +96,11 @@ struct LaserSpec {
 // Writes a laser file of `size` bytes: the four records, cut or padded.
 std::string writeLaserFile(const QTemporaryDir &dir, const LaserSpec (&lasers)[4],
                            qsizetype size = LASER_FILE_SIZE) {
-    QByteArray bytes(LASER_FILE_SIZE, '\0');
-    for (int i = 0; i < 4; ++i) {
-        LaserProperty p{};
-        setLaserText(p.name, lasers[i].name);
-        setLaserText(p.host, lasers[i].host);
-        p.port = lasers[i].port;
-        p.ddsClock = lasers[i].clock;
-        encodeLaserProperty(p, reinterpret_cast<unsigned char *>(bytes.data()) +
-                                   i * LASER_RECORD_SIZE);
-    }
+    LaserProperty records[4];
+    for (int i = 0; i < 4; ++i)
+        records[i] = testsupport::laserRecord(lasers[i].name, lasers[i].host, lasers[i].port,
+                                              lasers[i].clock);
+    QByteArray bytes = testsupport::laserFileImage(records);
     bytes.resize(size, 'x');
     const QString path = dir.filePath("lasers.laser");
     QFile file(path);

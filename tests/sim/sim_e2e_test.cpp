@@ -1,7 +1,7 @@
 // The simulator as a program: started by the SimProcess fixture, talked to
 // with plain QTcpSocket clients over loopback.
-#include "app/core/records.h"
 #include "tests/sim/hex.h"
+#include "tests/support/file_images.h"
 #include "tests/support/sim_process.h"
 
 #include <QElapsedTimer>
@@ -272,16 +272,10 @@ QString writeLaserFile(const QTemporaryDir &dir) {
     const char *names[] = {"Cooler", "Repumper", "Probe", "Raman"};
     const char *hosts[] = {"127.0.0.1", "192.168.7.20", "localhost", ""};
     const double clocks[] = {1000, 1000, 500, 1000};
-    QByteArray bytes(LASER_FILE_SIZE, '\0');
-    for (int i = 0; i < 4; ++i) {
-        LaserProperty p{};
-        setLaserText(p.name, names[i]);
-        setLaserText(p.host, hosts[i]);
-        p.port = 0;
-        p.ddsClock = clocks[i];
-        encodeLaserProperty(p, reinterpret_cast<unsigned char *>(bytes.data()) +
-                                   i * LASER_RECORD_SIZE);
-    }
+    LaserProperty records[4];
+    for (int i = 0; i < 4; ++i)
+        records[i] = testsupport::laserRecord(names[i], hosts[i], 0, clocks[i]);
+    const QByteArray bytes = testsupport::laserFileImage(records);
     const QString path = dir.filePath("lab.laser");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

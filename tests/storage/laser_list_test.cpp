@@ -64,16 +64,9 @@ class LaserListTest : public ::testing::Test {
     QAction *loadItem = nullptr;
 };
 
-QByteArray namedLasers(const char *const (&names)[4]) {
-    QByteArray b(352, '\0');
-    for (int i = 0; i < 4; ++i)
-        putText(b, i * 88 + 4, names[i]);
-    return b;
-}
-
 TEST_F(LaserListTest, MenuItemNamesTheFourItemsAndKeepsTheSelection) {
     ring->setCurrentIndex(2);
-    QByteArray b = namedLasers({"Nineteen characters", "TwentyCharactersName", "", "Probe"});
+    QByteArray b = laserImage({"Nineteen characters", "TwentyCharactersName", "", "Probe"});
     putText(b, 88 + 24, "HostRightAfterName"); // no zero byte ends laser 1's name
     loadThroughMenu(b);
 
@@ -87,15 +80,15 @@ TEST_F(LaserListTest, MenuItemNamesTheFourItemsAndKeepsTheSelection) {
 }
 
 TEST_F(LaserListTest, SecondFileRenamesAllItemsAndRefusedFileRenamesNone) {
-    loadThroughMenu(namedLasers({"A", "B", "C", "D"}));
+    loadThroughMenu(laserImage({"A", "B", "C", "D"}));
     controllerState = STATE_RAM_LOADED;
-    loadThroughMenu(namedLasers({"Cooler", "Repumper", "Probe", "Spare"}));
+    loadThroughMenu(laserImage({"Cooler", "Repumper", "Probe", "Spare"}));
     expectLabels({"Cooler", "Repumper", "Probe", "Spare"});
     EXPECT_EQ(controllerState, STATE_READY);
 
     controllerState = STATE_FLASH_SAVED;
     popups.events.clear();
-    loadThroughMenu(namedLasers({"W", "X", "Y", "Z"}).left(300));
+    loadThroughMenu(laserImage({"W", "X", "Y", "Z"}).left(300));
     ASSERT_EQ(popups.events.size(), 2u);
     EXPECT_EQ(popups.events[1].title, "Load Error");
     expectLabels({"Cooler", "Repumper", "Probe", "Spare"});

@@ -1,17 +1,17 @@
 // The slot file ConfigSaves.cfg in the working directory: layout, round trip,
 // the earlier program's text-mode files, damaged and missing files, and saves
 // that fail without harming the old file.
+#include "app/core/storage_test_seam.h"
 #include "app/slot_file.h"
 #include "app/tables.h"
 #include "storage_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace storage_test;
@@ -53,31 +53,6 @@ QByteArray tableBytes() {
     return QByteArray(reinterpret_cast<const char *>(LaserScans), sizeof LaserScans);
 }
 
-// Blocks every write past `bytes` in any file of this process, root included;
-// the signal that would end the process is ignored meanwhile.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-
 class SlotFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -96,20 +71,17 @@ class SlotFileTest : public ::testing::Test {
         EXPECT_EQ(popups.events[0].title, "Load Error");
         EXPECT_EQ(popups.events[0].text, LOAD_TEXT + (why.empty() ? "" : "\n" + why));
     }
-    void expectOnlySaveError() {
+    // The save's pop-up: the long-standing text, then the reason on a line of its own.
+    void expectOnlySaveError(const std::string &why) {
         ASSERT_EQ(popups.events.size(), 1u);
         EXPECT_EQ(popups.events[0].title, "Save Error");
-        EXPECT_EQ(popups.events[0].text, SAVE_TEXT);
+        EXPECT_EQ(popups.events[0].text, SAVE_TEXT + "\n" + why);
     }
     // Nothing but the named entries is left in the folder (no temporary files).
     void expectFolderHolds(const QStringList &names) {
-        QStringList held =
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        held.sort();
         QStringList want = names;
         want.sort();
-        EXPECT_EQ(held, want);
+        EXPECT_EQ(folderEntries(dir.path()), want);
     }
 
     QTemporaryDir dir;
@@ -279,7 +251,7 @@ TEST_F(SlotFileTest, FolderOrPipeInPlaceOfTheFileIsReportedNotOpened) {
 
     popups.events.clear();
     SaveScanData();
-    expectOnlySaveError();
+    expectOnlySaveError("The path names a folder, not a file.");
     EXPECT_TRUE(QFileInfo(CFG).isDir());
 }
 
@@ -304,9 +276,12 @@ TEST_F(SlotFileTest, UnreadableFileIsKeptAsBackupAtSave) {
     EXPECT_EQ(readBytes(CFG), QByteArray(640, '\0'));
 }
 
-TEST_F(SlotFileTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
+// A locked folder takes no temporary file; a writable slot file there is
+// written where it lies, and one that is not writable either keeps its bytes.
+TEST_F(SlotFileTest, SaveIntoReadOnlyFolderWritesTheFileInPlace) {
     const QByteArray original = numberedImage();
     writeBytes(CFG, original);
+    const EntryKind before = entryKind(CFG);
     LoadScanData();
     LaserScans[3][4].mode = 2;
     {
@@ -317,11 +292,20 @@ TEST_F(SlotFileTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
         ASSERT_TRUE(
             QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         SaveScanData();
+        EXPECT_TRUE(popups.events.empty());
+        EXPECT_EQ(readBytes(CFG), tableBytes());
+        EXPECT_EQ(entryKind(CFG), before); // the same file, not a new one
+
+        LaserScans[3][4].mode = 1;
+        ASSERT_TRUE(QFile::setPermissions(CFG, QFileDevice::ReadOwner));
+        SaveScanData();
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner);
     }
-    expectOnlySaveError();
-    EXPECT_EQ(readBytes(CFG), original);
+    expectOnlySaveError("The file cannot be written: Permission denied");
+    QByteArray firstSave = original;
+    putI32(firstSave, 3 * 160 + 4 * 32 + 24, 2);
+    EXPECT_EQ(readBytes(CFG), firstSave);
     expectFolderHolds({CFG});
 }
 
@@ -335,7 +319,7 @@ TEST_F(SlotFileTest, SaveThatCannotWriteKeepsTheOldFile) {
         ASSERT_TRUE(noWrites.ok());
         SaveScanData();
     }
-    expectOnlySaveError();
+    expectOnlySaveError("The file cannot be written: File too large");
     EXPECT_EQ(readBytes(CFG), original);
     expectFolderHolds({CFG});
 }
@@ -350,7 +334,7 @@ TEST_F(SlotFileTest, FailedSaveOfADamagedFileLeavesItInPlace) {
         ASSERT_TRUE(noWrites.ok());
         SaveScanData();
     }
-    expectOnlySaveError();
+    expectOnlySaveError("The file cannot be written: File too large");
     EXPECT_EQ(readBytes(CFG), shortFile);
     expectFolderHolds({CFG});
 
@@ -360,6 +344,125 @@ TEST_F(SlotFileTest, FailedSaveOfADamagedFileLeavesItInPlace) {
     EXPECT_TRUE(popups.events.empty());
     EXPECT_EQ(readBytes(BAK), shortFile);
     EXPECT_EQ(readBytes(CFG), tableBytes());
+}
+
+// A binary table with 0x0D 0x0A inside a double and one appended line end is
+// no text-mode image: not every 0x0A follows a 0x0D. It reads as any longer
+// file, and the first save keeps the original before cutting it.
+TEST_F(SlotFileTest, LongerBinaryFileWithALineEndInsideIsCutAndKeptAsBackup) {
+    QByteArray table = numberedImage();
+    table[200] = '\r';
+    table[201] = '\n';
+    const QByteArray stored = table + "\n"; // 641 bytes
+    writeBytes(CFG, stored);
+
+    LoadScanData();
+    EXPECT_TRUE(popups.events.empty());
+    EXPECT_EQ(tableBytes(), table);
+    SaveScanData();
+    EXPECT_TRUE(popups.events.empty());
+    EXPECT_EQ(readBytes(BAK), stored);
+    EXPECT_EQ(readBytes(CFG), table);
+    // Only the first save keeps it: a later one leaves the backup as it is.
+    LaserScans[0][0].mode = 1;
+    SaveScanData();
+    EXPECT_EQ(readBytes(BAK), stored);
+    expectFolderHolds({CFG, BAK});
+}
+
+// Which longer files are text-mode images of the earlier program.
+TEST(SlotImage, TextModeOnlyWhenEveryLineEndFollowsACarriageReturnAndOneTableRemains) {
+    QByteArray table = numberedImage();
+    table[10] = '\n';
+    table[300] = '\n';
+    QByteArray text = table;
+    text.replace("\n", "\r\n"); // 642 bytes
+    QByteArray bareLineEnd = text;
+    bareLineEnd.insert(500, '\n'); // one 0x0A without its 0x0D
+    QByteArray oneByteMore = text;
+    oneByteMore.insert(500, 'x'); // pairs undone leave 641 bytes
+    QByteArray pairsTooMany = text;
+    pairsTooMany.insert(500, "\r\n"); // pairs undone leave 641 bytes
+
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray image;
+        bool textMode;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"exact table", table, table, false, false},
+        {"text-mode image", text, table, true, false},
+        {"a bare line end", bareLineEnd, bareLineEnd.left(640), false, true},
+        {"one byte more", oneByteMore, oneByteMore.left(640), false, true},
+        {"one pair more", pairsTooMany, pairsTooMany.left(640), false, true},
+        {"short", table.left(100), table.left(100), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SlotImage image = slotImageOf(
+            std::string_view(c.file.constData(), static_cast<std::size_t>(c.file.size())));
+        EXPECT_EQ(QByteArray::fromStdString(image.bytes), c.image);
+        EXPECT_EQ(image.textMode, c.textMode);
+        EXPECT_EQ(image.cut, c.cut);
+    }
+}
+
+// `ln -s /dev/null ConfigSaves.cfg` turns saving off: the device stays a
+// device, and each save says why it did not write.
+TEST_F(SlotFileTest, LinkToADeviceIsNeverReplaced) {
+    if (!makeNullDevice(QStringLiteral("null")))
+        GTEST_SKIP() << "this user may not make a device node";
+    ASSERT_TRUE(QFile::link(QStringLiteral("null"), CFG));
+    const EntryKind link = entryKind(CFG);
+    const EntryKind device = entryKind(QStringLiteral("null"));
+
+    LoadScanData();
+    expectOnlyLoadError("The path names a pipe, device or socket, not a regular file.");
+    popups.events.clear();
+    SaveScanData();
+    expectOnlySaveError("The path names a pipe, device or socket, not a regular file.");
+    EXPECT_EQ(entryKind(CFG), link);
+    EXPECT_EQ(entryKind(QStringLiteral("null")), device);
+    expectFolderHolds({CFG, QStringLiteral("null")});
+}
+
+TEST_F(SlotFileTest, TemporaryFileLeftByAKilledSaveIsRemovedByTheNext) {
+    writeBytes(CFG, numberedImage());
+    writeBytes(QString::fromStdString(temporaryPathFor(SLOT_FILE_NAME)), "half a save");
+    LoadScanData();
+    LaserScans[2][2].scanTime = 9.5;
+    SaveScanData();
+    EXPECT_TRUE(popups.events.empty());
+    EXPECT_EQ(readBytes(CFG), tableBytes());
+    expectFolderHolds({CFG});
+}
+
+// A sync that fails means the new bytes may never reach the disk: the old
+// file is not replaced, and the operator is told.
+TEST_F(SlotFileTest, FailedSyncKeepsTheOldFile) {
+    const QByteArray original = numberedImage();
+    writeBytes(CFG, original);
+    LoadScanData();
+    LaserScans[0][1].lockFreq = 5.0;
+    storage_test_seam::failNextSync(EIO);
+    SaveScanData();
+    expectOnlySaveError("The file could not be flushed to the disk: Input/output error");
+    EXPECT_EQ(readBytes(CFG), original);
+    expectFolderHolds({CFG});
+}
+
+TEST_F(SlotFileTest, LinkLoopIsNamedAsTheCause) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("other.cfg"), CFG));
+    ASSERT_TRUE(QFile::link(CFG, QStringLiteral("other.cfg")));
+    LoadScanData();
+    expectOnlyLoadError(""); // the long-standing pop-up of a file that cannot be opened
+    popups.events.clear();
+    SaveScanData();
+    expectOnlySaveError("The file cannot be written: Too many levels of symbolic links");
+    EXPECT_TRUE(QFileInfo(CFG).isSymLink());
+    expectFolderHolds({CFG, QStringLiteral("other.cfg")});
 }
 
 } // namespace

@@ -1,54 +1,33 @@
 // Helpers of the stored-data tests: real files in a temporary folder, pop-ups
-// answered and recorded by the responder, little-endian fields written by hand
-// at the offsets the files define.
+// answered and recorded by the responder, permission bits that bind even for
+// root. Byte images of the files come from tests/support.
 #pragma once
 
 #include "platform/popup_responder.h"
+#include "tests/support/file_images.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 namespace storage_test {
 
-inline void putI32(QByteArray &b, qsizetype at, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<char>((u >> (8 * i)) & 0xFFu);
-}
-
-inline void putF64(QByteArray &b, qsizetype at, double v) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 8; ++i)
-        b[at + i] = static_cast<char>((u >> (8 * i)) & 0xFFu);
-}
-
-inline void putText(QByteArray &b, qsizetype at, const std::string &text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
-
-inline void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-inline QByteArray readBytes(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(1 << 20);
-}
+using namespace testsupport;
 
 // Installs a responder for the lifetime of the object: it records every
 // pop-up and answers the file dialog with `chosenPath` (empty: cancelled).
@@ -123,5 +102,75 @@ class PermissionBitsBind {
     __user_cap_data_struct saved_[2]{};
     bool changed_ = false;
 };
+
+// Blocks every write past `bytes` in any file of this process, root included;
+// the signal that would end the process is ignored meanwhile.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+// The names in `folder`, hidden ones included, sorted.
+inline QStringList folderEntries(const QString &folder) {
+    QStringList held = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                              QDir::Hidden | QDir::System);
+    held.sort();
+    return held;
+}
+
+// A character device with the numbers of /dev/null, made at `path` so that a
+// test never risks the system's own; false where this user may not make one.
+inline bool makeNullDevice(const QString &path) {
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+// A Unix socket's entry at `path`, left behind by a server that has gone.
+inline bool makeSocketEntry(const QString &path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof addr.sun_path) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    std::memcpy(addr.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// The kind and identity of what lies at `path` itself (a link is not followed).
+struct EntryKind {
+    mode_t type = 0;
+    dev_t device = 0; // the numbers of a device node
+    ino_t inode = 0;
+    bool operator==(const EntryKind &) const = default;
+};
+inline EntryKind entryKind(const QString &path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev, st.st_ino};
+}
 
 } // namespace storage_test

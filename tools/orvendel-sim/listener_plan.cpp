@@ -55,19 +55,19 @@ LaserFileContents readLaserFile(const std::string &path) {
     LaserFileContents contents;
     // The shared bounded reader never opens a pipe or a device, so a FIFO
     // given as a laser file cannot hang the simulator.
-    const StoredFileRead file = readStoredFile(QString::fromStdString(path), LASER_FILE_SIZE + 1);
+    const StoredFileRead file = readStoredFile(path, LASER_FILE_SIZE + 1);
     if (file.status != StoredFileStatus::Read) {
         contents.error = msg::laserFileUnreadable(path, file.why);
         return contents;
     }
-    const QByteArray &bytes = file.bytes;
-    if (bytes.size() != static_cast<qsizetype>(LASER_FILE_SIZE)) {
-        const bool longer = bytes.size() > static_cast<qsizetype>(LASER_FILE_SIZE);
+    const std::string &bytes = file.bytes;
+    if (bytes.size() != LASER_FILE_SIZE) {
+        const bool longer = bytes.size() > LASER_FILE_SIZE;
         contents.error =
             msg::laserFileSize(path, longer ? "more than 352" : std::to_string(bytes.size()));
         return contents;
     }
-    decodeLaserFile(reinterpret_cast<const unsigned char *>(bytes.constData()),
+    decodeLaserFile(reinterpret_cast<const unsigned char *>(bytes.data()),
                     contents.lasers.data());
     return contents;
 }

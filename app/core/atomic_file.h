@@ -1,0 +1,35 @@
+// Saving a data file so that a failure never leaves it damaged: the new bytes
+// go to a temporary file beside it, reach the disk, and only then take the old
+// file's place. What is not a regular file is never replaced.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct FileSave {
+    bool saved = false;
+    bool inPlace = false; // written over the old file: the folder allows no new file
+    std::string why;      // one line for the operator when not saved
+};
+
+// Makes `bytes` the whole content of the file at `path`, creating it if need
+// be. A symbolic link is written through: the link stays and the file it
+// names is replaced. A folder, pipe, device or socket at the path (or at the
+// end of its links) is left alone and the save fails.
+//
+// The first choice is atomic: a temporary file in the same folder (the old
+// file's permission bits plus owner read and write), written whole, synced,
+// renamed over the old file, then the folder synced. A failed write or sync
+// leaves the old file as it was. Where the folder takes no new file but the
+// old file is writable, the file is written in place instead.
+//
+// With `keepOriginalAs`, the old file is kept under that name first (a hard
+// link where the folder allows one, else a copy); the save fails rather than
+// replace it without its copy.
+FileSave saveDataFile(const std::string &path, std::string_view bytes,
+                      const std::string &keepOriginalAs = {});
+
+// The temporary file that a save of the file at `path` writes first (for
+// ConfigSaves.cfg: .ConfigSaves.cfg.tmp in the same folder). The name is
+// fixed, so that one left by a save that was killed is removed by the next.
+std::string temporaryPathFor(const std::string &path);
