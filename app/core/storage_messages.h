@@ -65,11 +65,11 @@ inline std::string whyNotSynced(const std::string &reason) {
 inline std::string whyNotReplaced(const std::string &reason) {
     return "The new file could not take the old one's place: " + reason;
 }
-inline std::string whyNoBackup(const std::string &backupName, const std::string &reason) {
-    return "The file read at start could not be kept as " + backupName + ": " + reason;
+inline std::string whyNoBackup(const std::string &backupName, const std::string &why) {
+    return "The file read at start could not be kept as " + backupName + ". " + why;
 }
 inline std::string whyTooLargeToCopy(std::size_t limit) {
-    return "it is larger than " + std::to_string(limit) + " bytes and cannot be linked";
+    return "It holds more than " + std::to_string(limit) + " bytes, too many to copy.";
 }
 
 } // namespace msg::storage
