@@ -1,0 +1,131 @@
+// Where the journal lies and how a line gets into it.
+#include "app/core/journal.h"
+
+#include "app/core/journal_messages.h"
+#include "app/core/unique_fd.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// How long another program may hold the journal's lock before this line is
+// given up: a holder writes one line, so only a stuck one holds it this long.
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(2);
+
+std::string homeFolder() {
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// Makes the folder and the missing ones above it, private to the user as
+// data folders are.
+bool makeFolders(const std::string &folder, std::string &why) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = msg::journal::cannotMakeFolder(part, std::strerror(errno));
+            return false;
+        }
+    }
+    struct stat st {};
+    const int fault = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (fault != 0)
+        why = msg::journal::cannotMakeFolder(folder, std::strerror(fault));
+    return fault == 0;
+}
+
+bool lockWithin(int fd, std::string &why) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            why = msg::journal::cannotLock(std::strerror(errno));
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            why = msg::journal::kLockHeld;
+            return false;
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return true;
+}
+
+// One write of the whole line, under the lock.
+bool appendLine(const std::string &path, const std::string &line, std::string &why) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), why))
+        return false;
+    // Non-blocking: a pipe put in the journal's place never holds the action up.
+    UniqueFd fd(::open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    if (!fd.valid()) {
+        why = msg::journal::cannotOpen(std::strerror(errno));
+        return false;
+    }
+    if (!lockWithin(fd.get(), why))
+        return false;
+    ssize_t n = -1;
+    do {
+        n = ::write(fd.get(), line.data(), line.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        why = msg::journal::cannotWrite(std::strerror(errno));
+        return false;
+    }
+    if (static_cast<std::size_t>(n) != line.size()) {
+        why = msg::journal::shortWrite(static_cast<std::size_t>(n), line.size());
+        return false;
+    }
+    return true; // the lock goes with the descriptor
+}
+
+} // namespace
+
+std::string defaultJournalPath() {
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/orvendel/journal.jsonl";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.local/share/orvendel/journal.jsonl";
+}
+
+Journal::Journal(std::string program) : program_(std::move(program)), path_(defaultJournalPath()) {}
+
+Journal::Journal(std::string program, std::string path)
+    : program_(std::move(program)), path_(std::move(path)) {}
+
+std::optional<std::string> Journal::append(const JournalEntry &entry) {
+    if (!enabled_)
+        return std::nullopt;
+    std::string why = msg::journal::kNoHome;
+    if (!path_.empty()) {
+        const std::string line =
+            journalLine(program_, entry, std::chrono::system_clock::now()) + "\n";
+        if (appendLine(path_, line, why))
+            return std::nullopt;
+    }
+    if (told_)
+        return std::nullopt;
+    told_ = true;
+    return msg::journal::notWritten(path_, why);
+}
