@@ -1,5 +1,6 @@
 // The JSON form of a laser file: byte-exact both ways, and every wrong field
 // refused with a message naming the laser, the field and what it accepts.
+#include "app/core/laser_checks.h"
 #include "app/core/laser_json.h"
 #include "laser_records.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace {
 
@@ -92,6 +94,47 @@ TEST(LaserJson, EveryByteOfAnOddFileSurvivesTheRoundTrip) {
     EXPECT_EQ(l[2]["spare"], json({{"hex", "23 01 00 00 00 00 F8 7F"}}));
     EXPECT_EQ(l[3]["spare"], json({{"hex", "00 00 00 00 00 00 F0 FF"}}));
     EXPECT_EQ(l[0]["reserved"], "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10");
+}
+
+// A record whose checked fields hold accepted values and every other byte is
+// drawn at random: texts of any non-zero bytes with anything after their
+// zero byte, any spare double (NaNs, infinities, subnormals), any reserved bytes.
+LaserProperty randomRecord(std::mt19937_64 &rng) {
+    const auto byte = [&rng] { return static_cast<unsigned char>(rng()); };
+    const auto text = [&](char(&field)[LASER_TEXT_FIELD]) {
+        const std::size_t length = rng() % LASER_TEXT_FIELD; // 0..19
+        for (std::size_t i = 0; i < LASER_TEXT_FIELD; ++i)
+            field[i] = static_cast<char>(i < length ? 1 + rng() % 255 : byte());
+        field[length] = '\0';
+    };
+    LaserProperty r{};
+    text(r.name);
+    text(r.host);
+    r.port = static_cast<std::int32_t>(1 + rng() % 65535);
+    const double clock = std::abs(std::bit_cast<double>(rng()));
+    r.ddsClock = std::isfinite(clock) && clock > 0 ? clock : 1000.0;
+    r.spare = std::bit_cast<double>(rng());
+    r.cpSetting1 = kCpSetting1Choices[rng() % std::size(kCpSetting1Choices)];
+    r.cpSetting2 = kCpSetting2Choices[rng() % std::size(kCpSetting2Choices)];
+    r.cpSetting3 = kCpSetting3Choices[rng() % std::size(kCpSetting3Choices)];
+    unsigned char reserved[LASER_RESERVED_BYTES];
+    for (unsigned char &b : reserved)
+        b = byte();
+    setLaserReservedBytes(r, reserved);
+    return r;
+}
+
+TEST(LaserJson, RandomTablesOfAcceptedValuesComeBackByteForByte) {
+    std::mt19937_64 rng(20240503);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        LaserProperty table[LASER_COUNT] = {};
+        for (LaserProperty &r : table)
+            r = randomRecord(rng);
+        const Reading back = readJson(laserTableToJson(table));
+        ASSERT_TRUE(back.ok) << back.problems.front();
+        ASSERT_EQ(back.image, imageBytes(table));
+    }
 }
 
 TEST(LaserJson, FieldFilledWithoutZeroByteIsShownWholeAndRefusedBack) {
