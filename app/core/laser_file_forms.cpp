@@ -1,17 +1,11 @@
 #include "app/core/laser_file_forms.h"
 
-#include "app/core/atomic_write_simple.h"
 #include "app/core/laser_json.h"
 #include "app/core/laser_messages.h"
 #include "app/core/records.h"
-#include "app/core/storage_messages.h"
-#include "app/core/unique_fd.h"
+#include "app/core/stored_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -27,61 +21,20 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
     return true;
 }
 
-// Whether the path may be opened at all: devices and pipes are not, so that
-// reading never waits on a writer nor wakes a device.
-LaserLoad checkKind(const std::string &path, std::string &why) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        why = errno == ENOENT ? storage_text::WHY_MISSING
-                              : storage_text::whyCannotOpen(std::strerror(errno));
-        return LaserLoad::CannotOpen;
+// A JSON laser file's text, read no further than the limit.
+LaserLoad readJsonText(const std::string &path, std::string &text, std::string &why) {
+    StoredFileRead r = readStoredFile(path, JSON_LASER_FILE_LIMIT + 1);
+    if (r.status != StoredFileStatus::Read) {
+        why = r.why;
+        const bool plain =
+            r.status == StoredFileStatus::Missing || r.status == StoredFileStatus::CannotOpen;
+        return plain ? LaserLoad::CannotOpen : LaserLoad::Refused;
     }
-    if (S_ISDIR(st.st_mode)) {
-        why = storage_text::WHY_FOLDER;
+    if (r.bytes.size() > JSON_LASER_FILE_LIMIT) {
+        why = msg::laser::jsonTooLarge(JSON_LASER_FILE_LIMIT);
         return LaserLoad::Refused;
     }
-    if (!S_ISREG(st.st_mode)) {
-        why = storage_text::WHY_NOT_REGULAR;
-        return LaserLoad::Refused;
-    }
-    return LaserLoad::Loaded;
-}
-
-// At most `limit` bytes of the regular file at `path`; Refused when it holds more.
-LaserLoad readBounded(const std::string &path, std::size_t limit, std::string &text,
-                      std::string &why) {
-    const LaserLoad kind = checkKind(path, why);
-    if (kind != LaserLoad::Loaded)
-        return kind;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-        why = storage_text::whyCannotOpen(std::strerror(errno));
-        return LaserLoad::CannotOpen;
-    }
-    if (!S_ISREG(st.st_mode)) { // replaced between the look and the open
-        why = storage_text::WHY_NOT_REGULAR;
-        return LaserLoad::Refused;
-    }
-    text.assign(limit + 1, '\0'); // one byte more shows a longer file
-    std::size_t held = 0;
-    while (held < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + held, text.size() - held);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            why = storage_text::whyCannotRead(std::strerror(errno));
-            return LaserLoad::Refused;
-        }
-        if (n == 0)
-            break;
-        held += static_cast<std::size_t>(n);
-    }
-    if (held > limit) {
-        why = msg::laser::jsonTooLarge(limit);
-        return LaserLoad::Refused;
-    }
-    text.resize(held);
+    text = std::move(r.bytes);
     return LaserLoad::Loaded;
 }
 
@@ -89,7 +42,7 @@ LaserLoad loadJson(const std::string &path, LaserProperty (&table)[LASER_COUNT],
                    std::vector<std::string> &problems) {
     std::string text;
     std::string why;
-    const LaserLoad read = readBounded(path, JSON_LASER_FILE_LIMIT, text, why);
+    const LaserLoad read = readJsonText(path, text, why);
     if (read != LaserLoad::Loaded) {
         problems.push_back(why);
         return read;
@@ -106,10 +59,10 @@ LaserFileImage laserFileImage(const LaserProperty (&table)[LASER_COUNT]) {
     return image;
 }
 
-bool saveLaserFile(const std::string &path, const LaserProperty (&table)[LASER_COUNT],
-                   std::string &why) {
+FileSave saveLaserFile(const std::string &path, const LaserProperty (&table)[LASER_COUNT]) {
     const LaserFileImage image = laserFileImage(table);
-    return writeFileAtomically(path, image.data(), image.size(), why);
+    return saveDataFile(
+        path, std::string_view(reinterpret_cast<const char *>(image.data()), image.size()));
 }
 
 bool isJsonLaserPath(std::string_view path) {

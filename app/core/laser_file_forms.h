@@ -4,6 +4,7 @@
 // other path holds the image, whose bytes are never tested on loading.
 #pragma once
 
+#include "app/core/atomic_file.h"
 #include "app/core/laser_file_io.h"
 #include "app/tables.h"
 
@@ -17,10 +18,9 @@ using LaserFileImage = std::array<unsigned char, LASER_FILE_SIZE>;
 // The records of laser 0 to 3 in order, each in its 88-byte layout.
 LaserFileImage laserFileImage(const LaserProperty (&table)[LASER_COUNT]);
 
-// Writes the image of `table` to `path`, replacing any file there whole or
-// not at all. False, with one line saying why, when nothing was replaced.
-bool saveLaserFile(const std::string &path, const LaserProperty (&table)[LASER_COUNT],
-                   std::string &why);
+// Writes the image of `table` to `path` through the data-file writer: the
+// old file is replaced whole or left as it was (see saveDataFile).
+FileSave saveLaserFile(const std::string &path, const LaserProperty (&table)[LASER_COUNT]);
 
 bool isJsonLaserPath(std::string_view path);
 

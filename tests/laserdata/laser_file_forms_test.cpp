@@ -64,8 +64,9 @@ TEST(LaserFileSave, WritesTheImageOverTheOldFileKeepingItsPermissions) {
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     LaserProperty table[LASER_COUNT] = {};
     demoTable(table);
-    std::string why;
-    ASSERT_TRUE(saveLaserFile(path, table, why)) << why;
+    const FileSave save = saveLaserFile(path, table);
+    ASSERT_TRUE(save.saved) << save.why;
+    EXPECT_FALSE(save.inPlace);
     EXPECT_EQ(fileBytes(path), fileBytes(sourcePath("examples/demo.laser")));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -81,14 +82,13 @@ TEST(LaserFileSave, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     ASSERT_TRUE(putFileBytes(path, old));
     LaserProperty table[LASER_COUNT] = {};
     demoTable(table);
-    std::string why;
-    bool saved = true;
+    FileSave save;
     {
         FileSizeLimit limit(100);
-        saved = saveLaserFile(path, table, why);
+        save = saveLaserFile(path, table);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(why, "cannot write: File too large");
+    EXPECT_FALSE(save.saved);
+    EXPECT_EQ(save.why, "The file cannot be written: File too large");
     EXPECT_EQ(fileBytes(path), old);
     EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>{"lab.laser"});
 }
@@ -98,9 +98,9 @@ TEST(LaserFileSave, FolderThatCannotExistIsSaid) {
     ASSERT_TRUE(dir.valid());
     ASSERT_TRUE(putFileBytes(dir.file("plain"), "a file, not a folder"));
     LaserProperty table[LASER_COUNT] = {};
-    std::string why;
-    EXPECT_FALSE(saveLaserFile(dir.file("plain/lab.laser"), table, why));
-    EXPECT_EQ(why, "cannot create a new file beside it: Not a directory");
+    const FileSave save = saveLaserFile(dir.file("plain/lab.laser"), table);
+    EXPECT_FALSE(save.saved);
+    EXPECT_EQ(save.why, "The file cannot be written: Not a directory");
 }
 
 TEST(LaserFileLoad, JsonTwinLoadsTheSameTableAsTheImage) {
@@ -161,9 +161,9 @@ TEST(LaserFileLoad, WhatIsNoRegularJsonFileIsNeverRead) {
         std::string why;
     };
     const Case cases[] = {
-        {dir.file("pipe.json"), LaserLoad::Refused, storage_text::WHY_NOT_REGULAR},
-        {dir.file("folder.json"), LaserLoad::Refused, storage_text::WHY_FOLDER},
-        {dir.file("missing.json"), LaserLoad::CannotOpen, storage_text::WHY_MISSING},
+        {dir.file("pipe.json"), LaserLoad::Refused, msg::storage::kWhyNotRegular},
+        {dir.file("folder.json"), LaserLoad::Refused, msg::storage::kWhyFolder},
+        {dir.file("missing.json"), LaserLoad::CannotOpen, msg::storage::kWhyMissing},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
