@@ -6,6 +6,7 @@
 #include "app/core/records.h"
 #include "app/tables.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_images.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,9 @@
 
 namespace laserdata_test {
 
+// A laser on 127.0.0.1 with a 1000 MHz clock and charge-pump settings 20, 6, 6.
 inline LaserProperty usedRecord(const char *name, int port) {
-    LaserProperty r{};
-    setLaserText(r.name, name);
-    setLaserText(r.host, "127.0.0.1");
-    r.port = port;
-    r.ddsClock = 1000.0;
+    LaserProperty r = testsupport::laserRecord(name, "127.0.0.1", port);
     r.cpSetting1 = 20;
     r.cpSetting2 = 6;
     r.cpSetting3 = 6;
