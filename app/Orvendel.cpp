@@ -8,6 +8,7 @@
 #include "app/callbacks.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
+#include "app/preview.h"
 #include "app/slot_file.h"
 #include "platform/memory_popup.h"
 #include "platform/userint.h"
@@ -75,6 +76,7 @@ int orvendelMain(int argc, char *argv[]) {
     SetCtrlAttribute(panelHandle, PANEL_READY_LED, ATTR_ON_COLOR, VAL_GREEN);
     SetCtrlVal(panelHandle, PANEL_CONST_FREQ, 1);
     scanMode = MODE_CONST_FREQ;
+    attachPreview();
     LoadScanData();
     DisplayPanel(panelHandle);
     if (!laserFile.isEmpty())

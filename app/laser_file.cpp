@@ -4,6 +4,7 @@
 #include "app/core/laser_file_io.h"
 #include "app/core/storage_messages.h"
 #include "app/panel.h"
+#include "app/preview.h"
 #include "platform/userint.h"
 
 void LoadLaserData(const char *path) {
@@ -22,6 +23,7 @@ void LoadLaserData(const char *path) {
     for (int i = 0; i < LASER_COUNT; ++i)
         ReplaceListItem(panelHandle, PANEL_LASER, i, laserText(LaserProperties[i].name).c_str(), i);
     controllerState = STATE_READY;
+    refreshPreview();
 }
 
 void LSET_LOAD_CALLBACK(int, int, void *, int) {

@@ -1,6 +1,7 @@
 // Choice of laser, slot and mode, and the display of the selected stored slot.
 #include "app/callbacks.h"
 #include "app/panel.h"
+#include "app/preview.h"
 #include "app/tables.h"
 #include "platform/userint.h"
 
@@ -18,6 +19,7 @@ void selectMode(int panel, int mode, const ModeButtons &b) {
     SetCtrlVal(panel, b.darkSecond, 0);
     SetCtrlVal(panel, b.lit, 1);
     scanMode = mode;
+    refreshPreview();
 }
 
 int selectionChanged(int event) {
@@ -57,6 +59,7 @@ void updateDisplay() {
     default: // a stored mode outside the three lights none
         break;
     }
+    refreshPreview();
 }
 
 int LASERSELECT_CALLBACK(int, int, int event, void *, int, int) { return selectionChanged(event); }

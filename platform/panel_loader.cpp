@@ -4,6 +4,7 @@
 #include "platform/exact_spinbox.h"
 #include "platform/lamp_widget.h"
 #include "platform/panel_registry.h"
+#include "platform/plan_plot.h"
 #include "platform/ui_messages.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,8 @@ class PanelUiLoader : public QUiLoader {
             w = new LampWidget(parent);
         else if (className == QLatin1String("QDoubleSpinBox"))
             w = new ExactDoubleSpinBox(parent);
+        else if (className == QLatin1String("PlanPlot"))
+            w = new PlanPlot(parent);
         else
             return QUiLoader::createWidget(className, parent, name);
         w->setObjectName(name);

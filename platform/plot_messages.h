@@ -1,0 +1,14 @@
+// Texts the lock-frequency plot draws beside its axes.
+#pragma once
+
+namespace msg::plot {
+
+// %1: the requested end, MHz.
+inline constexpr char kRequestedEnd[] = "requested end %1";
+inline constexpr char kTimeStart[] = "0";
+// %1: the scan's duration.
+inline constexpr char kTimeEnd[] = "%1 ms";
+inline constexpr char kScanAxis[] = "MHz against time";
+inline constexpr char kHeldAxis[] = "MHz, held";
+
+} // namespace msg::plot
