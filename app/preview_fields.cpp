@@ -7,6 +7,7 @@
 #include "app/preview_messages.h"
 #include "platform/panel_access.h"
 
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -18,7 +19,9 @@ namespace {
 // Lock frequency per DDS frequency and unit of divider.
 constexpr double kLockPerDds = 16.0;
 
-const char kRefusedFrame[] = "border: 2px solid #c00000; border-radius: 3px;";
+// A refused control is tinted red: a palette keeps the style's own frame and
+// arrows, which a style sheet would replace.
+const QColor kRefusedTint(0xFF, 0xD0, 0xD0);
 
 // Every control that can carry the mark.
 constexpr int kMarkable[] = {PANEL_FREQ,       PANEL_END_FREQ, PANEL_SCAN_TIME, PANEL_LASER,
@@ -53,12 +56,19 @@ int controlOf(const std::string &field) {
     return 0;
 }
 
-// Restyled only on a change: a field being typed in keeps its look.
+// Repainted only on a change, not on every key.
 void setMark(QWidget *control, bool refused) {
     if (control->property(kRefusedProperty).toBool() == refused)
         return;
     control->setProperty(kRefusedProperty, refused);
-    control->setStyleSheet(refused ? QString::fromLatin1(kRefusedFrame) : QString());
+    if (!refused) {
+        control->setPalette(QPalette()); // back to the inherited colours
+        return;
+    }
+    QPalette tinted = control->palette();
+    tinted.setColor(QPalette::Base, kRefusedTint);   // fields
+    tinted.setColor(QPalette::Button, kRefusedTint); // buttons and the laser list
+    control->setPalette(tinted);
 }
 
 void setTip(int control, const std::string &tip) {

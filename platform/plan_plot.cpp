@@ -166,10 +166,11 @@ void PlanPlot::paintBand(QPainter &painter) const {
     const QRectF area = plotArea();
     for (const double y : {lowLeft.y(), highRight.y()})
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-    // The name sits inside the band's visible part, at its top.
-    const double top = std::max(area.top(), std::min(lowLeft.y(), highRight.y()));
-    painter.drawText(QRectF(area.left() + 4, top + 2, area.width() - 8, 16),
-                     Qt::AlignLeft | Qt::AlignTop, trace_->bandName);
+    // The name sits in the band's visible part, low and to the right, clear
+    // of the requested end's label at the top and of the line's start.
+    const double bottom = std::min(area.bottom(), std::max(lowLeft.y(), highRight.y()));
+    painter.drawText(QRectF(area.left() + 4, bottom - 18, area.width() - 8, 16),
+                     Qt::AlignRight | Qt::AlignBottom, trace_->bandName);
 }
 
 void PlanPlot::paintRequestedEnd(QPainter &painter) const {

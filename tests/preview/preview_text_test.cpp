@@ -10,6 +10,7 @@
 
 #include <QSpinBox>
 #include <algorithm>
+#include <clocale>
 
 using previewtest::PreviewPanel;
 using previewtest::ShownLine;
@@ -148,4 +149,19 @@ TEST_F(PreviewPanel, FollowsTheShownSlotTheChosenLaserAndTheChosenMode) {
     EXPECT_EQ(shown.front(),
               "Repumper (laser 1), DDS clock 1000 MHz: the RAM load would send 8 commands");
     EXPECT_FALSE(shows(shown, span)) << "laser 1 holds a constant frequency in slot 1";
+}
+
+TEST_F(PreviewPanel, WritesNumbersWithAPointUnderADecimalCommaLocale) {
+    // Qt takes the environment's locale at start; an operator's may write
+    // decimals with a comma.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    loadDemoLaser();
+    typeInto(PANEL_FREQ, "3000.5");
+    const std::vector<std::string> shown = texts();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[1], "Divider 2, DDS 93.765625 MHz, tuning word 402720292");
+    EXPECT_EQ(shown[2], "Locks to 3000.499994 MHz, error -6.437302 Hz");
 }
