@@ -35,8 +35,10 @@ std::string oneLine(std::string text) {
 
 std::string verdictLine(const std::string &name, int laser, double ddsClockMHz, bool accepted,
                         std::size_t commands) {
-    const std::string head = name + " (laser " + std::to_string(laser) + "), DDS clock " +
-                             mhz(ddsClockMHz) + ": the RAM load would ";
+    // A laser file may leave a name empty; the laser's number still names it.
+    const std::string number = std::to_string(laser);
+    const std::string who = name.empty() ? "Laser " + number : name + " (laser " + number + ")";
+    const std::string head = who + ", DDS clock " + mhz(ddsClockMHz) + ": the RAM load would ";
     if (!accepted)
         return head + "send nothing";
     return head + "send " + std::to_string(commands) + (commands == 1 ? " command" : " commands");

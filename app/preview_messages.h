@@ -27,7 +27,8 @@ inline constexpr char kNoScan[] = "No scan: the scan command is refused";
 inline constexpr char kNoModeCommands[] =
     "This mode adds no commands: only the fixed head would be sent";
 
-// "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send 10 commands".
+// "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send 10 commands";
+// "Laser 2, ..." for a laser without a name.
 std::string verdictLine(const std::string &name, int laser, double ddsClockMHz, bool accepted,
                         std::size_t commands);
 // "Divider 2, DDS 93.75 MHz, tuning word 402653184".

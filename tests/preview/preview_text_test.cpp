@@ -5,6 +5,7 @@
 #include "app/preview.h"
 #include "app/tables.h"
 #include "platform/panel_access.h"
+#include "platform/userint.h"
 #include "tests/preview/preview_panel.h"
 #include "tests/support/key_press.h"
 
@@ -164,4 +165,20 @@ TEST_F(PreviewPanel, WritesNumbersWithAPointUnderADecimalCommaLocale) {
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[1], "Divider 2, DDS 93.765625 MHz, tuning word 402720292");
     EXPECT_EQ(shown[2], "Locks to 3000.499994 MHz, error -6.437302 Hz");
+}
+
+TEST_F(PreviewPanel, AStoredModeOutsideTheThreeSendsOnlyTheHead) {
+    loadLaserWithClock(1000.0);
+    LaserScans[0][2] = ScanSlot{3000.0, 3500.0, 100.0, 7, {}};
+    auto *slot = qobject_cast<QSpinBox *>(panelControl(panelHandle, PANEL_CONFIG_NUM));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_CONFIG_NUM, 1), 0);
+    testsupport::pressKey(slot, Qt::Key_Up);
+    const std::vector<std::string> expected = {
+        "Laser A (laser 0), DDS clock 1000 MHz: the RAM load would send 6 commands",
+        "This mode adds no commands: only the fixed head would be sent",
+    };
+    EXPECT_EQ(texts(), expected);
+    EXPECT_TRUE(plot()->points().isEmpty());
+    EXPECT_EQ(plot()->note(), "No lock frequency in this mode");
 }
