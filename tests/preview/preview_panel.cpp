@@ -1,14 +1,13 @@
 #include "tests/preview/preview_panel.h"
 
 #include "app/callbacks.h"
-#include "app/core/records.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
 #include "app/preview.h"
 #include "app/tables.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
-#include "tests/support/key_press.h"
+#include "tests/support/file_images.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -32,19 +31,6 @@ void resetGlobals() {
     controllerState = STATE_UNLOADED;
     scanMode = MODE_CONST_FREQ;
     panelHandle = -1;
-}
-
-QByteArray laserImage(double ddsClockMHz) {
-    QByteArray image(static_cast<qsizetype>(LASER_FILE_SIZE), '\0');
-    auto *bytes = reinterpret_cast<unsigned char *>(image.data());
-    for (std::size_t i = 0; i < LASER_COUNT; ++i) {
-        LaserProperty laser{};
-        setLaserText(laser.name, std::string("Laser ") + static_cast<char>('A' + i));
-        setLaserText(laser.host, "127.0.0.1");
-        laser.ddsClock = ddsClockMHz;
-        encodeLaserProperty(laser, bytes + i * LASER_RECORD_SIZE);
-    }
-    return image;
 }
 
 QTextEdit *previewText() {
@@ -82,12 +68,12 @@ void PreviewPanel::loadDemoLaser() {
 }
 
 void PreviewPanel::loadLaserWithClock(double ddsClockMHz) {
+    LaserProperty lasers[LASER_COUNT];
+    for (int i = 0; i < LASER_COUNT; ++i)
+        lasers[i] = testsupport::laserRecord(std::string("Laser ") + static_cast<char>('A' + i),
+                                             "127.0.0.1", 0, ddsClockMHz);
     const QString path = folder.filePath("clock.laser");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray image = laserImage(ddsClockMHz);
-    ASSERT_EQ(file.write(image), image.size());
-    file.close();
+    testsupport::writeBytes(path, testsupport::laserFileImage(lasers));
     LoadLaserData(QFile::encodeName(path).constData());
     ASSERT_EQ(controllerState, STATE_READY);
 }
