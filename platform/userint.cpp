@@ -6,6 +6,7 @@
 #include "platform/panel_loader.h"
 #include "platform/panel_registry.h"
 #include "platform/posix/stdio_window.h"
+#include "platform/tcp_events.h"
 #include "platform/ui_messages.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ struct Runtime {
     std::vector<char *> argv;
     int argc = 0;
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<TcpEventPump> tcpEvents; // conversation events through the event loop
     bool exitHookSet = false;
 
     Runtime() = default;
@@ -108,6 +110,7 @@ int InitCVIRTE(int, char *argv[], int) {
     rt.app = std::make_unique<QApplication>(rt.argc, rt.argv.data());
     // The panel, not the last window, decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    rt.tcpEvents = std::make_unique<TcpEventPump>();
     installStdioWindow();
     if (!rt.exitHookSet) {
         // Registered after Qt's start-up and after the layer's own state
@@ -124,6 +127,7 @@ void CloseCVIRTE() {
     discardAllPanels();
     if (runtime().app) {
         removeStdioWindow();
+        runtime().tcpEvents.reset();
         runtime().app.reset();
     }
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr unsigned int kWriteTimeoutArgument = 0;
 
 void printConnectionError(int code) {
-    StdioPrintf(kTcpConnectionErrorFormat, code);
+    StdioPrintf(msg::link::kConnectionErrorFormat, code);
     StdioPrintf("%s", tcp_errorlookup(code));
 }
 
@@ -57,7 +57,7 @@ int tcpSendCmdList(unsigned int handle, const CmdBuffer buffers[], const int len
     }
     if (firstFailure == 0)
         return 0;
-    StdioPrintf("%s", kTcpSendError);
+    StdioPrintf("%s", msg::link::kSendError);
     return firstFailure;
 }
 
@@ -65,16 +65,16 @@ int tcpDisconnect(unsigned int handle) {
     const int result = DisconnectFromTCPServer(handle);
     if (result >= 0)
         return 0;
-    StdioPrintf("%s", kTcpCloseError);
+    StdioPrintf("%s", msg::link::kCloseError);
     StdioPrintf("%s", tcp_errorlookup(result));
     return result;
 }
 
 const char *tcp_errorlookup(int code) {
-    constexpr int lowestKnown = 1 - static_cast<int>(std::size(kTcpErrorTexts));
+    constexpr int lowestKnown = 1 - static_cast<int>(std::size(msg::link::kErrorTexts));
     if (code > 0 || code < lowestKnown)
-        return kTcpUnknownErrorText;
-    return kTcpErrorTexts[-code];
+        return msg::link::kUnknownError;
+    return msg::link::kErrorTexts[-code];
 }
 
 int TCP_Comm_Callback(unsigned int handle, int event, int /*errorCode*/, void * /*callbackData*/) {

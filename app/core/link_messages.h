@@ -2,13 +2,15 @@
 // They are read by operators of the controllers, byte for byte.
 #pragma once
 
+namespace msg::link {
+
 // printf format of a failed connection; %d is the TCP error code.
-inline constexpr const char kTcpConnectionErrorFormat[] = "TCP Connection Error: %d\n";
-inline constexpr const char kTcpSendError[] = "Error sending Data\n";
-inline constexpr const char kTcpCloseError[] = "Error Closing Socket\n";
+inline constexpr char kConnectionErrorFormat[] = "TCP Connection Error: %d\n";
+inline constexpr char kSendError[] = "Error sending Data\n";
+inline constexpr char kCloseError[] = "Error Closing Socket\n";
 
 // Text of each TCP error code, at index -code (0 to -21).
-inline constexpr const char *const kTcpErrorTexts[] = {
+inline constexpr const char *kErrorTexts[] = {
     "No Error\n",
     "Unable To Register Service\n",
     "Unable To Establish Connection\n",
@@ -33,4 +35,6 @@ inline constexpr const char *const kTcpErrorTexts[] = {
     "Host Address Not Found\n",
 };
 // Any code outside 0 to -21.
-inline constexpr const char kTcpUnknownErrorText[] = "Unknown Error\n";
+inline constexpr char kUnknownError[] = "Unknown Error\n";
+
+} // namespace msg::link

@@ -1,25 +1,22 @@
 // Host names are resolved on a thread of their own because the system
-// resolver has no time limit of its own that we control, and Qt's synchronous
-// connect resolves names without one. The caller waits for the answer only
-// until its deadline; a resolver thread that is still busy then is left to
-// finish on its own (it owns its share of the result), so a slow name server
-// never holds the program's one thread beyond the connect limit.
+// resolver has no time limit that we control. The caller waits for the answer
+// only until its deadline; a resolver thread that is still busy then is left
+// to finish on its own (it owns its share of the result), so a slow name
+// server never holds the program's one thread beyond the connect limit.
 #include "platform/posix/host_lookup.h"
 
 #include "platform/posix/tcpsupport.h"
 
-#include <algorithm>
-#include <chrono>
+#include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -35,15 +32,37 @@ struct PendingLookup {
     std::vector<sockaddr_storage> addresses;
 };
 
+bool sameAddress(const sockaddr_storage &a, const sockaddr_storage &b) {
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in &>(a).sin_addr,
+                           &reinterpret_cast<const sockaddr_in &>(b).sin_addr,
+                           sizeof(in_addr)) == 0;
+    const auto &a6 = reinterpret_cast<const sockaddr_in6 &>(a);
+    const auto &b6 = reinterpret_cast<const sockaddr_in6 &>(b);
+    return a6.sin6_scope_id == b6.sin6_scope_id &&
+           std::memcmp(&a6.sin6_addr, &b6.sin6_addr, sizeof(in6_addr)) == 0;
+}
+
+// Each address once: a name listed twice must not cost a second handshake.
+void addDistinct(std::vector<sockaddr_storage> &addresses, const sockaddr_storage &address) {
+    for (const sockaddr_storage &known : addresses)
+        if (sameAddress(known, address))
+            return;
+    addresses.push_back(address);
+}
+
 std::vector<sockaddr_storage> copyAddresses(const addrinfo *list) {
     std::vector<sockaddr_storage> addresses;
     for (const addrinfo *entry = list; entry && addresses.size() < kMaxAddresses;
          entry = entry->ai_next) {
-        if (!entry->ai_addr || entry->ai_addrlen > sizeof(sockaddr_storage))
+        if (!entry->ai_addr || entry->ai_addrlen > sizeof(sockaddr_storage) ||
+            (entry->ai_family != AF_INET && entry->ai_family != AF_INET6))
             continue;
         sockaddr_storage address{};
         std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
-        addresses.push_back(address);
+        addDistinct(addresses, address);
     }
     return addresses;
 }
@@ -79,17 +98,29 @@ int resolverError(int status) {
     }
 }
 
-std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+bool literalAddress(const char *host, sockaddr_storage &address) {
+    address = sockaddr_storage{};
+    auto &v4 = reinterpret_cast<sockaddr_in &>(address);
+    if (::inet_pton(AF_INET, host, &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        return true;
+    }
+    address = sockaddr_storage{};
+    auto &v6 = reinterpret_cast<sockaddr_in6 &>(address);
+    if (::inet_pton(AF_INET6, host, &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
-HostLookup lookUpHost(const char *host, QDeadlineTimer deadline) {
+HostLookup lookUpHost(const char *host, std::chrono::steady_clock::time_point deadline) {
     HostLookup result;
-    QHostAddress literal;
-    if (literal.setAddress(QString::fromLatin1(host))) {
-        result.addresses.append(literal);
+    sockaddr_storage literal{};
+    if (literalAddress(host, literal)) {
+        result.addresses.push_back(literal);
         return result;
     }
 
@@ -102,15 +133,14 @@ HostLookup lookUpHost(const char *host, QDeadlineTimer deadline) {
     }
 
     std::unique_lock lock(pending->mutex);
-    if (!pending->finishedSignal.wait_for(lock, remaining(deadline),
-                                          [&pending] { return pending->finished; })) {
+    if (!pending->finishedSignal.wait_until(lock, deadline,
+                                            [&pending] { return pending->finished; })) {
         result.error = kTCP_TimeOutErr;
         return result;
     }
     result.error = resolverError(pending->status);
-    for (const sockaddr_storage &address : pending->addresses)
-        result.addresses.append(QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
-    if (result.error == 0 && result.addresses.isEmpty())
+    result.addresses = pending->addresses;
+    if (result.error == 0 && result.addresses.empty())
         result.error = kTCP_HostAddressNotFound;
     return result;
 }

@@ -1,5 +1,5 @@
-// TCP client of the run-time layer on QTcpSocket. Every call is synchronous and
-// runs on the program's one thread; each wait carries a time limit.
+// TCP client of the run-time layer on POSIX sockets. Every call is synchronous
+// and runs on the program's one thread; each wait carries a time limit.
 //
 // What a caller gets back, by cause:
 //
@@ -12,248 +12,130 @@
 // | host name unknown, or no name server answers           |  -21    |       |       |
 // | resolver out of memory, or no thread for it            |  -10    |       |       |
 // | connection refused (nothing listens at the port)       |   -2    |       |       |
-// | network or host unreachable (NetworkError)             |   -2    |   -8  |       |
+// | network or host unreachable                            |   -2    |   -8  |  -13  |
 // | limit passed: lookup, handshake, write                 |  -11    |  -11  |       |
-// | peer closed or reset the connection                    |  -14    |  -14  |       |
+// | peer closed or reset the connection                    |  -14    |  -14  |  -14  |
 // | write on a conversation that has already ended         |         |  -14  |       |
-// | out of sockets or buffers (SocketResourceError)        |   -6    |  -10  |       |
-// | pending bytes not delivered within the close limit     |         |       |  -11  |
-// | any other socket error                                 |   -4    |   -8  |       |
+// | out of sockets or buffers                              |   -6    |  -10  |       |
+// | written bytes not acknowledged within the close limit  |         |       |  -11  |
+// | any other socket error                                 |   -4    |   -8  |  -13  |
 //
 // A write of zero bytes on an open conversation returns 0 and does not touch
-// the socket. A write that passes its limit after part of the command went
-// out resets the conversation (see cutShort); later writes on it give -14.
+// the socket. A write that passes its limit cuts the conversation with a
+// reset (the controller must not read a later command against a wrong
+// boundary); later writes on it give -14.
+//
+// The close confirms delivery (see confirmDelivery): the controller ending
+// the conversation after taking every byte, or a controller that keeps it
+// open having acknowledged every byte with no reset within a short grace, is
+// a success; a reset is -14, nothing acknowledged within the limit is -11.
+// A failure that a write has already returned is not returned again by the
+// close, which then only lets the conversation go.
+//
+// A controller that ends only its sending side but still reads is not a
+// hang-up: its end of stream is told apart from a reset on the descriptor,
+// and the first write after it waits until it is acknowledged (a controller
+// that has closed altogether answers it with a reset, and the write fails).
 //
 // Handles start at 1 and 0 is never issued, so the 0 that a failed connect
 // leaves in the caller's variable makes the following write and close fail.
+// One handshake per address the host text gives, never a second one.
 //
-// Events: when the controller ends the conversation (seen by the event loop,
-// or by a write), TCP_DISCONNECT is queued to the event loop; data that
-// arrives is dropped (this layer offers no read) and TCP_DATAREADY is queued.
-// Callbacks are never called from inside one of the calls below, so a
-// callback that closes the conversation never pulls a socket from under them.
+// Events reach callbacks only through tcpServiceConversation, which an event
+// loop calls; never from inside the three calls below, so a callback that
+// closes the conversation never pulls a socket from under them, and our own
+// close queues no event.
 #include "platform/posix/tcpsupport.h"
 
 #include "platform/posix/host_lookup.h"
+#include "platform/posix/socket_steps.h"
+#include "platform/posix/tcp_conversations.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QNetworkProxy>
-#include <QPointer>
-#include <QSignalBlocker>
-#include <QTcpSocket>
-#include <algorithm>
 #include <climits>
-#include <map>
-#include <memory>
-#include <sys/socket.h>
+#include <utility>
 
 namespace {
 
+using std::chrono::milliseconds;
+
 // Limit of a connect whose timeout argument is 0.
-constexpr unsigned int kDefaultConnectTimeoutMs = 5000;
+constexpr milliseconds kDefaultConnectTimeout{5000};
 // Limit of a write whose timeout argument is 0: the write never waits longer
 // for the kernel to take the bytes.
-constexpr unsigned int kDefaultWriteTimeoutMs = 5000;
-// Limit for handing the last bytes over when a conversation is closed.
-constexpr int kCloseTimeoutMs = 1000;
+constexpr milliseconds kDefaultWriteTimeout{5000};
+// Limit of the close's wait for the controller to confirm what it got.
+constexpr milliseconds kCloseTimeout{1000};
+// A controller that keeps the conversation open: once it has acknowledged
+// every byte, a reset within this time still fails the close.
+constexpr milliseconds kDeliveryGrace{100};
 // Highest TCP port number.
 constexpr unsigned int kMaxPort = 65535;
-// Reads without waiting before a write or close, to see a hang-up queued
-// behind data the controller sent.
-constexpr int kProbeRounds = 4;
 
-// Socket errors in this layer's codes: one column for a connect, one for a
-// write. Causes not listed give kTCP_FailedToConnect / kTCP_WriteFailed.
-struct SocketErrorCodes {
-    QAbstractSocket::SocketError cause;
-    int onConnect;
-    int onWrite;
-};
-constexpr SocketErrorCodes kSocketErrorCodes[] = {
-    {QAbstractSocket::ConnectionRefusedError, kTCP_UnableToEstablishConnection,
-     kTCP_ConnectionClosed},
-    {QAbstractSocket::NetworkError, kTCP_UnableToEstablishConnection, kTCP_WriteFailed},
-    {QAbstractSocket::HostNotFoundError, kTCP_HostAddressNotFound, kTCP_HostAddressNotFound},
-    {QAbstractSocket::SocketTimeoutError, kTCP_TimeOutErr, kTCP_TimeOutErr},
-    {QAbstractSocket::RemoteHostClosedError, kTCP_ConnectionClosed, kTCP_ConnectionClosed},
-    {QAbstractSocket::SocketResourceError, kTCP_TooManyConnections, kTCP_OutOfMemory},
-};
-
-int codeForConnect(QAbstractSocket::SocketError cause) {
-    for (const SocketErrorCodes &entry : kSocketErrorCodes)
-        if (entry.cause == cause)
-            return entry.onConnect;
-    return kTCP_FailedToConnect;
+milliseconds limitOr(unsigned int timeOut, milliseconds fallback) {
+    return timeOut ? milliseconds(timeOut) : fallback;
 }
 
-int codeForWrite(QAbstractSocket::SocketError cause) {
-    for (const SocketErrorCodes &entry : kSocketErrorCodes)
-        if (entry.cause == cause)
-            return entry.onWrite;
-    return kTCP_WriteFailed;
-}
-
-struct Conversation {
-    std::unique_ptr<QTcpSocket> socket;
-    // Context of the signal connections; declared after the socket so that it
-    // goes first and no signal of a dying socket reaches the table.
-    std::unique_ptr<QObject> listener;
-    tcpFuncPtr callback = nullptr;
-    void *callbackData = nullptr;
-    bool dataNoticeQueued = false;
-};
-
-using ConversationTable = std::map<unsigned int, Conversation>;
-
-ConversationTable &conversations() {
-    static ConversationTable table;
-    return table;
-}
-
-Conversation *findConversation(unsigned int handle) {
-    const auto found = conversations().find(handle);
-    return found == conversations().end() ? nullptr : &found->second;
-}
-
-// Sockets must go before the application object does, not at static
-// destruction.
-bool cleanupRegistered = false;
-
-void closeAllConversations() {
-    conversations().clear();
-    cleanupRegistered = false;
-}
-
-void registerCleanup() {
-    if (cleanupRegistered || !QCoreApplication::instance())
-        return;
-    qAddPostRoutine(closeAllConversations);
-    cleanupRegistered = true;
-}
-
-unsigned int issueHandle() {
-    static unsigned int next = 1;
-    while (next == 0 || conversations().count(next) != 0)
-        ++next;
-    return next++;
-}
-
-int remainingMs(const QDeadlineTimer &deadline) {
-    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
-}
-
-void deliverNotice(unsigned int handle, int event, const QPointer<QTcpSocket> &socket) {
-    Conversation *conversation = findConversation(handle);
-    // The conversation may have been closed before the event loop got here.
-    if (!conversation || socket.isNull() || conversation->socket.get() != socket.data())
-        return;
-    if (event == TCP_DATAREADY)
-        conversation->dataNoticeQueued = false;
-    const tcpFuncPtr callback = conversation->callback; // the callback may close it
-    void *const data = conversation->callbackData;
-    if (callback)
-        callback(handle, event, 0, data);
-}
-
-void queueNotice(unsigned int handle, int event) {
-    QCoreApplication *const app = QCoreApplication::instance();
-    Conversation *conversation = findConversation(handle);
-    if (!app || !conversation)
-        return;
-    if (event == TCP_DATAREADY) {
-        if (conversation->dataNoticeQueued)
-            return;
-        conversation->dataNoticeQueued = true;
-    }
-    const QPointer<QTcpSocket> socket(conversation->socket.get());
-    QMetaObject::invokeMethod(
-        app, [handle, event, socket] { deliverNotice(handle, event, socket); },
-        Qt::QueuedConnection);
-}
-
-void watch(unsigned int handle, Conversation &conversation) {
-    QTcpSocket *const socket = conversation.socket.get();
-    QObject *const listener = conversation.listener.get();
-    QObject::connect(socket, &QTcpSocket::readyRead, listener, [handle, socket] {
-        socket->skip(socket->bytesAvailable());
-        queueNotice(handle, TCP_DATAREADY);
-    });
-    QObject::connect(socket, &QTcpSocket::disconnected, listener,
-                     [handle] { queueNotice(handle, TCP_DISCONNECT); });
-}
-
-unsigned int openConversation(std::unique_ptr<QTcpSocket> socket, tcpFuncPtr callback,
-                              void *callbackData) {
-    const unsigned int handle = issueHandle();
-    Conversation &conversation = conversations()[handle];
-    conversation.socket = std::move(socket);
-    conversation.listener = std::make_unique<QObject>();
-    conversation.callback = callback;
-    conversation.callbackData = callbackData;
-    watch(handle, conversation);
-    registerCleanup();
-    return handle;
-}
-
-int connectWithin(QTcpSocket &socket, const QHostAddress &address, quint16 port,
-                  const QDeadlineTimer &deadline) {
-    socket.setProxy(QNetworkProxy::NoProxy); // the host text names the controller itself
-    socket.connectToHost(address, port);
-    if (socket.waitForConnected(remainingMs(deadline)))
-        return 0;
-    const int code = codeForConnect(socket.error());
-    socket.abort();
+// A failure the caller is told now; the close will not repeat it.
+int failWith(Conversation &conversation, int code) {
+    conversation.failureReported = true;
     return code;
 }
 
-// The controller's hang-up is only seen when the socket is read. Reading
-// without waiting lets a write after the hang-up fail instead of vanishing
-// into a connection that the peer has already let go.
-bool stillConnected(QTcpSocket &socket) {
-    for (int round = 0; round < kProbeRounds; ++round)
-        if (socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(0))
-            break;
-    return socket.state() == QAbstractSocket::ConnectedState;
+// Gives up on the conversation: unwatched first, then reset and closed.
+int cutShort(Conversation &conversation, int code) {
+    unwatch(conversation);
+    resetConnection(conversation.socket);
+    return failWith(conversation, code);
 }
 
-// A command cut after part of it reached the kernel must not be followed by
-// more bytes, which the controller would read against a wrong command
-// boundary. A reset (linger 0) drops what is still queued and tells the
-// controller that the stream was broken, not ended.
-void cutShort(QTcpSocket &socket) {
-    const QSignalBlocker quiet(&socket); // our own abort is not the controller hanging up
-    const linger resetOnClose{1, 0};
-    ::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetOnClose,
-                 sizeof resetOnClose);
-    socket.abort();
+// What the controller's side shows before a write. 0 to go on, or a code.
+int checkBeforeWrite(Conversation &conversation) {
+    const PeerProbe probe = probePeer(conversation.socket.get());
+    if (probe.side == PeerSide::Failed)
+        return failWith(conversation, kTCP_ConnectionClosed);
+    if (probe.side == PeerSide::Ended)
+        conversation.peerEnded = true;
+    return 0;
 }
 
-int writeAll(QTcpSocket &socket, const char *data, unsigned int size,
-             const QDeadlineTimer &deadline) {
-    if (socket.write(data, size) != static_cast<qint64>(size))
-        return codeForWrite(socket.error());
-    while (socket.bytesToWrite() > 0) {
-        if (socket.waitForBytesWritten(remainingMs(deadline)))
-            continue;
-        const int code = codeForWrite(socket.error());
-        if (socket.state() == QAbstractSocket::ConnectedState)
-            cutShort(socket);
-        return code;
+int writeBytes(Conversation &conversation, const void *data, unsigned int size,
+               LinkDeadline deadline) {
+    std::size_t sent = 0;
+    const int code = sendWithin(conversation.socket.get(), data, size, deadline, sent);
+    if (code == kTCP_TimeOutErr)
+        return cutShort(conversation, code);
+    if (code < 0)
+        return failWith(conversation, code);
+    // A controller that ended its side may have closed altogether: only its
+    // acknowledgement shows that it still reads.
+    if (conversation.peerEnded && !conversation.stillReads) {
+        const int confirmed = awaitAcknowledged(conversation.socket.get(), deadline);
+        if (confirmed == kTCP_TimeOutErr)
+            return cutShort(conversation, confirmed);
+        if (confirmed < 0)
+            return failWith(conversation, confirmed);
+        conversation.stillReads = true;
     }
     return 0;
 }
 
-int closeSocket(QTcpSocket &socket) {
-    stillConnected(socket); // unread bytes would turn our close into a reset
-    if (socket.state() == QAbstractSocket::UnconnectedState)
+int closeConversation(Conversation &conversation) {
+    if (conversation.failureReported || !conversation.socket.valid())
         return 0;
-    socket.disconnectFromHost();
-    if (socket.state() == QAbstractSocket::UnconnectedState ||
-        socket.waitForDisconnected(kCloseTimeoutMs))
-        return 0;
-    socket.abort();
-    return kTCP_TimeOutErr;
+    if (conversation.unreportedFailure != 0)
+        return conversation.unreportedFailure;
+    const int code = confirmDelivery(conversation.socket.get(), conversation.peerEnded,
+                                     deadlineAfter(kCloseTimeout), kDeliveryGrace);
+    if (code == kTCP_TimeOutErr)
+        resetConnection(conversation.socket);
+    return code;
+}
+
+// Calls the conversation's callback, which may close the conversation.
+void notify(unsigned int handle, int event) {
+    const Conversation *conversation = findConversation(handle);
+    if (conversation && conversation->callback)
+        conversation->callback(handle, event, 0, conversation->callbackData);
 }
 
 } // namespace
@@ -265,21 +147,23 @@ int ConnectToTCPServer(unsigned int *conversationHandle, unsigned int portNumber
         portNumber > kMaxPort)
         return kTCP_InvalidParameter;
 
-    const QDeadlineTimer deadline(
-        static_cast<qint64>(timeOut ? timeOut : kDefaultConnectTimeoutMs));
+    const LinkDeadline deadline = deadlineAfter(limitOr(timeOut, kDefaultConnectTimeout));
     const HostLookup lookup = lookUpHost(serverHostName, deadline);
     if (lookup.error != 0)
         return lookup.error;
 
     int code = kTCP_FailedToConnect;
-    for (const QHostAddress &address : lookup.addresses) {
-        auto socket = std::make_unique<QTcpSocket>();
-        code = connectWithin(*socket, address, static_cast<quint16>(portNumber), deadline);
+    for (const sockaddr_storage &address : lookup.addresses) {
+        Conversation conversation;
+        code = connectWithin(address, static_cast<unsigned short>(portNumber), deadline,
+                             conversation.socket);
         if (code == 0) {
-            *conversationHandle = openConversation(std::move(socket), callback, callbackData);
+            conversation.callback = callback;
+            conversation.callbackData = callbackData;
+            *conversationHandle = openConversation(std::move(conversation));
             return 0;
         }
-        if (deadline.hasExpired())
+        if (code == kTCP_TimeOutErr)
             break;
     }
     return code;
@@ -295,12 +179,14 @@ int ClientTCPWrite(unsigned int conversationHandle, const void *dataPointer, uns
         return 0;
     if (!dataPointer || dataSize > static_cast<unsigned int>(INT_MAX))
         return kTCP_InvalidParameter;
+    if (conversation->failureReported || conversation->unreportedFailure != 0 ||
+        !conversation->socket.valid())
+        return failWith(*conversation, kTCP_ConnectionClosed);
 
-    QTcpSocket &socket = *conversation->socket;
-    if (!stillConnected(socket))
-        return kTCP_ConnectionClosed;
-    const QDeadlineTimer deadline(static_cast<qint64>(timeOut ? timeOut : kDefaultWriteTimeoutMs));
-    const int code = writeAll(socket, static_cast<const char *>(dataPointer), dataSize, deadline);
+    const LinkDeadline deadline = deadlineAfter(limitOr(timeOut, kDefaultWriteTimeout));
+    if (const int code = checkBeforeWrite(*conversation); code < 0)
+        return code;
+    const int code = writeBytes(*conversation, dataPointer, dataSize, deadline);
     return code < 0 ? code : static_cast<int>(dataSize);
 }
 
@@ -310,6 +196,28 @@ int DisconnectFromTCPServer(unsigned int conversationHandle) {
         return kTCP_NoConnectionEstablished;
     Conversation conversation = std::move(found->second);
     conversations().erase(found);
-    conversation.listener.reset(); // our own close is not the controller hanging up
-    return closeSocket(*conversation.socket);
+    // Our own close is not the controller hanging up: no event loop watches
+    // the descriptor while we wait.
+    if (conversation.watched)
+        watchedSetChanged();
+    return closeConversation(conversation);
+}
+
+void tcpServiceConversation(unsigned int handle) {
+    Conversation *conversation = findConversation(handle);
+    if (!conversation || !conversation->watched)
+        return;
+    const PeerProbe probe = probePeer(conversation->socket.get());
+    if (probe.side == PeerSide::Failed && !conversation->failureReported)
+        conversation->unreportedFailure = kTCP_ConnectionClosed;
+    if (probe.side == PeerSide::Ended)
+        conversation->peerEnded = true;
+    const bool hungUp = probe.side != PeerSide::Open || conversation->failureReported;
+    if (hungUp)
+        unwatch(*conversation); // its descriptor stays readable from now on
+
+    if (probe.dataDropped)
+        notify(handle, TCP_DATAREADY);
+    if (hungUp)
+        notify(handle, TCP_DISCONNECT);
 }

@@ -2,6 +2,8 @@
 // program's one thread, with a conversation event callback.
 #pragma once
 
+#include <vector>
+
 // Events delivered to a conversation's callback.
 constexpr int TCP_DISCONNECT = 2; // the peer ended the conversation
 constexpr int TCP_DATAREADY = 3;  // data arrived (never read by this system)
@@ -47,6 +49,28 @@ int ConnectToTCPServer(unsigned int *conversationHandle, unsigned int portNumber
 int ClientTCPWrite(unsigned int conversationHandle, const void *dataPointer, unsigned int dataSize,
                    unsigned int timeOut);
 
-// Closes the conversation. 0 on success, a negative error code otherwise
-// (an unknown or already closed handle included).
+// Ends our sending side and waits, at most a second, for the controller to
+// confirm what was written: 0 when it took every byte, a negative error code
+// when it reset the conversation or acknowledged nothing in time (an unknown
+// or already closed handle included). The conversation is gone either way.
 int DisconnectFromTCPServer(unsigned int conversationHandle);
+
+// For an event loop that delivers the conversation events: the descriptors
+// to watch for reading, and the call to make when one is readable. Nothing
+// here is needed by a program without an event loop; callbacks then simply
+// never run.
+struct TcpWatch {
+    unsigned int handle;
+    int descriptor;
+};
+std::vector<TcpWatch> tcpWatchedConversations();
+// Reads and drops what the controller sent, notices its hang-up or reset, and
+// calls the conversation's callback (TCP_DATAREADY, then TCP_DISCONNECT). A
+// conversation whose hang-up was announced is no longer watched.
+void tcpServiceConversation(unsigned int handle);
+// Called, from inside the calls above and below, whenever the list of watched
+// conversations changes; always before a watched descriptor is closed. It
+// may list the watched conversations but call nothing else of this layer.
+// Null removes it.
+using TcpWatchListener = void (*)(void *context);
+void setTcpWatchListener(TcpWatchListener listener, void *context);

@@ -5,6 +5,7 @@
 #include "app/tables.h"
 #include "platform/posix/stdio_window.h"
 #include "platform/posix/tcpsupport.h"
+#include "platform/tcp_events.h"
 #include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>
@@ -254,6 +255,7 @@ TEST_F(DeviceLinkTest, CommCallbackIgnoresDataReadyAndClosesOnDisconnect) {
 }
 
 TEST_F(DeviceLinkTest, ControllerHangUpIsClosedByTheCommCallback) {
+    const TcpEventPump events;
     LoopbackPeer peer({LoopbackPeer::Mode::CloseAfter, 0, {}, 0});
     setLaser(3, "127.0.0.1", peer.port());
     const unsigned int handle = tcpConnect(3);

@@ -1,5 +1,6 @@
 // The TCP client of the run-time layer against real loopback peers.
 #include "platform/posix/tcpsupport.h"
+#include "platform/tcp_events.h"
 #include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>
@@ -129,6 +130,7 @@ TEST(TcpClient, HostNameIsLookedUpAndItsAddressesTried) {
     EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
     ASSERT_TRUE(peer.waitForClosed(0));
     EXPECT_EQ(peer.connections().at(0).received, bytes({0xC3, 0x02}));
+    EXPECT_EQ(peer.connections().size(), 1u); // one handshake, one conversation
 }
 
 TEST(TcpClient, HandlesAreNeverZeroAndNeverShared) {
@@ -171,6 +173,7 @@ TEST(TcpClient, WritesArriveInOrderAndEmptyWritesSendNothing) {
 }
 
 TEST(TcpClient, PeerHangUpRaisesDisconnectAndFailsTheNextWrite) {
+    const TcpEventPump events;
     LoopbackPeer peer({LoopbackPeer::Mode::CloseAfter, 0, {}, 0});
     EventLog log;
     const unsigned int handle = connectTo(peer.port(), &log);
@@ -187,6 +190,7 @@ TEST(TcpClient, PeerHangUpRaisesDisconnectAndFailsTheNextWrite) {
 }
 
 TEST(TcpClient, PeerResetDuringAWriteFailsItAndRaisesDisconnect) {
+    const TcpEventPump events;
     LoopbackPeer peer({LoopbackPeer::Mode::CloseAfter, 1000, {}, 4096});
     EventLog log;
     const unsigned int handle = connectTo(peer.port(), &log);
@@ -207,6 +211,7 @@ TEST(TcpClient, PeerResetDuringAWriteFailsItAndRaisesDisconnect) {
 }
 
 TEST(TcpClient, WriteToAStalledPeerGivesUpAtItsLimitAndCutsTheConversation) {
+    const TcpEventPump events;
     LoopbackPeer peer({LoopbackPeer::Mode::Stall, 0, {}, 4096});
     EventLog log;
     const unsigned int handle = connectTo(peer.port(), &log);
@@ -226,6 +231,7 @@ TEST(TcpClient, WriteToAStalledPeerGivesUpAtItsLimitAndCutsTheConversation) {
 }
 
 TEST(TcpClient, DataFromThePeerIsAnnouncedAndOwnCloseRaisesNoEvent) {
+    const TcpEventPump events;
     LoopbackPeer peer({LoopbackPeer::Mode::Record, 0, QByteArray("status"), 0});
     EventLog log;
     const unsigned int handle = connectTo(peer.port(), &log);
@@ -240,4 +246,71 @@ TEST(TcpClient, DataFromThePeerIsAnnouncedAndOwnCloseRaisesNoEvent) {
 
     runEventLoopFor(100);
     EXPECT_FALSE(log.has(TCP_DISCONNECT));
+}
+
+TEST(TcpClient, PeerEndingOnlyItsSendingSideStillTakesEveryWrite) {
+    const TcpEventPump events;
+    LoopbackPeer peer({LoopbackPeer::Mode::HalfClose, 0, {}, 0, 0});
+    EventLog log;
+    const unsigned int handle = connectTo(peer.port(), &log);
+    // Its end of stream has reached us before the first write.
+    ASSERT_TRUE(processEventsUntil([&] { return log.has(TCP_DISCONNECT); }));
+
+    const unsigned char clear[] = {0xC0};
+    const unsigned char start[] = {0xC4, 0x01};
+    EXPECT_EQ(ClientTCPWrite(handle, clear, 1, 0), 1);
+    EXPECT_EQ(ClientTCPWrite(handle, start, 2, 0), 2);
+    EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
+    ASSERT_TRUE(peer.waitForClosed(0));
+    EXPECT_EQ(peer.connections().at(0).received, bytes({0xC0, 0xC4, 0x01}));
+    EXPECT_TRUE(peer.connections().at(0).endOfStream);
+}
+
+TEST(TcpClient, CloseWaitsForAPeerThatKeepsTheConversationOpen) {
+    LoopbackPeer peer({LoopbackPeer::Mode::KeepOpen, 0, {}, 0, 0});
+    const unsigned int handle = connectTo(peer.port());
+    const unsigned char command[] = {0xC3, 0x01};
+    EXPECT_EQ(ClientTCPWrite(handle, command, 2, 0), 2);
+    EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
+    ASSERT_TRUE(peer.waitUntil([](const std::vector<testsupport::PeerConnection> &all) {
+        return all.size() == 1 && all[0].endOfStream;
+    }));
+    EXPECT_EQ(peer.connections().at(0).received, bytes({0xC3, 0x01}));
+    EXPECT_TRUE(peer.connections().at(0).open);
+}
+
+TEST(TcpClient, CloseFailsWithTimeOutWhenThePeerTakesNothingMore) {
+    // A small receive window that nobody reads: most of the command stays
+    // with us, unacknowledged.
+    LoopbackPeer peer({LoopbackPeer::Mode::Stall, 0, {}, 4096, 0});
+    const unsigned int handle = connectTo(peer.port());
+    const std::vector<unsigned char> command(256 * 1024, 0xC1);
+    ASSERT_EQ(ClientTCPWrite(handle, command.data(), static_cast<unsigned int>(command.size()), 0),
+              static_cast<int>(command.size()));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(DisconnectFromTCPServer(handle), kTCP_TimeOutErr);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(DisconnectFromTCPServer(handle), kTCP_NoConnectionEstablished);
+}
+
+TEST(TcpClient, OpenConversationsAreListedForAnEventLoopUntilClosed) {
+    LoopbackPeer peer;
+    const unsigned int first = connectTo(peer.port());
+    const unsigned int second = connectTo(peer.port());
+    std::vector<TcpWatch> watched = tcpWatchedConversations();
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[0].handle, first);
+    EXPECT_EQ(watched[1].handle, second);
+    EXPECT_GE(watched[0].descriptor, 0);
+    EXPECT_NE(watched[0].descriptor, watched[1].descriptor);
+
+    EXPECT_EQ(DisconnectFromTCPServer(first), 0);
+    watched = tcpWatchedConversations();
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].handle, second);
+    EXPECT_EQ(DisconnectFromTCPServer(second), 0);
+    EXPECT_TRUE(tcpWatchedConversations().empty());
 }

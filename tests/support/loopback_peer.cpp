@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -46,6 +47,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMaxFillers = 16;
 // A filler not answered within this time shows that the queue is full.
 constexpr int kFillerAnswerMs = 200;
+// How often held clients are looked at.
+constexpr int kHoldCheckMs = 1;
 // Wake-up of the event loop while waiting for a condition.
 constexpr int kEventTickMs = 20;
 
@@ -148,22 +151,51 @@ void LoopbackPeer::run() {
             if (stopping_)
                 return;
         }
+        releaseHeldClients();
         std::vector<pollfd> watched{{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}};
-        if (options_.mode != Mode::Stall)
-            for (const Client &client : clients_)
-                watched.push_back({client.fd.get(), POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), kPollIntervalMs) < 0 && errno != EINTR)
+        std::vector<Client *> polled;
+        bool anyHeld = false;
+        for (Client &client : clients_) {
+            anyHeld |= !client.released;
+            if (options_.mode == Mode::Stall || client.idle || !client.released)
+                continue;
+            watched.push_back({client.fd.get(), POLLIN, 0});
+            polled.push_back(&client);
+        }
+        // Held clients are looked at again soon: queued bytes wake no poll.
+        const int waitMs = anyHeld ? kHoldCheckMs : kPollIntervalMs;
+        if (::poll(watched.data(), watched.size(), waitMs) < 0 && errno != EINTR)
             return;
         if (watched[0].revents != 0)
             return;
-        // Clients first: accepting may grow the list that `watched` mirrors.
-        for (std::size_t i = 2; i < watched.size(); ++i)
-            if (watched[i].revents != 0 && !serve(clients_[i - 2]))
-                clients_[i - 2].fd.reset();
+        // Clients first: accepting may grow the list that `polled` points into.
+        for (std::size_t i = 0; i < polled.size(); ++i)
+            if (watched[i + 2].revents != 0 && !serve(*polled[i]))
+                polled[i]->fd.reset();
         std::erase_if(clients_, [](const Client &client) { return client.fd.get() < 0; });
         if (watched[1].revents & POLLIN)
             accept();
     }
+}
+
+void LoopbackPeer::releaseHeldClients() {
+    const auto now = std::chrono::steady_clock::now();
+    for (Client &client : clients_) {
+        if (client.released)
+            continue;
+        int queued = 0;
+        if (::ioctl(client.fd.get(), FIONREAD, &queued) != 0)
+            queued = 0;
+        if (static_cast<std::size_t>(queued) < options_.holdUntilQueued &&
+            now - client.accepted < std::chrono::milliseconds(kHoldLimitMs))
+            continue;
+        client.released = true;
+        if (options_.mode == Mode::Reset)
+            reset(client);
+        else if (options_.closeAfterBytes == 0)
+            finish(client, true); // unread bytes make this close a reset too
+    }
+    std::erase_if(clients_, [](const Client &client) { return client.fd.get() < 0; });
 }
 
 void LoopbackPeer::accept() {
@@ -182,11 +214,20 @@ void LoopbackPeer::accept() {
                static_cast<std::size_t>(options_.greeting.size()), MSG_NOSIGNAL) < 0) {
         // The client is gone already; serving the socket records that.
     }
-    Client client{std::move(fd), index};
-    if (options_.mode == Mode::CloseAfter && options_.closeAfterBytes == 0) {
+    if (options_.mode == Mode::HalfClose)
+        ::shutdown(fd.get(), SHUT_WR);
+    Client client{std::move(fd), index, std::chrono::steady_clock::now()};
+    const bool holds = options_.holdUntilQueued > 0 &&
+                       (options_.mode == Mode::CloseAfter || options_.mode == Mode::Reset);
+    if (!holds && options_.mode == Mode::Reset) {
+        reset(client);
+        return;
+    }
+    if (!holds && options_.mode == Mode::CloseAfter && options_.closeAfterBytes == 0) {
         finish(client, true);
         return;
     }
+    client.released = !holds;
     clients_.push_back(std::move(client));
 }
 
@@ -204,6 +245,11 @@ bool LoopbackPeer::serve(Client &client) {
         {
             const std::lock_guard lock(mutex_);
             connections_[client.index].endOfStream = true;
+        }
+        changed_.notify_all();
+        if (options_.mode == Mode::KeepOpen) {
+            client.idle = true; // held open until the peer goes
+            return true;
         }
         finish(client, false);
         return false;
@@ -234,6 +280,13 @@ void LoopbackPeer::finish(Client &client, bool byPeer) {
         connections_[client.index].closedByPeer = byPeer;
     }
     changed_.notify_all();
+}
+
+// A close with linger 0 sends a reset instead of an end of stream.
+void LoopbackPeer::reset(Client &client) {
+    const linger resetOnClose{1, 0};
+    ::setsockopt(client.fd.get(), SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+    finish(client, true);
 }
 
 UnansweredListener::UnansweredListener() : listener_(listenOnLoopback(0, 0)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,16 +48,24 @@ struct PeerConnection {
 class LoopbackPeer {
   public:
     enum class Mode {
-        Record,     // read everything until the client closes
+        Record,     // read everything until the client closes, then close
         CloseAfter, // read exactly closeAfterBytes, then hang up
         Stall,      // accept and never read: the socket buffers fill
+        Reset,      // reset the connection without reading a byte
+        HalfClose,  // end our sending side at once, then read like Record
+        KeepOpen,   // read everything, and never close, even after the client's end
     };
     struct Options {
         Mode mode = Mode::Record;
         std::size_t closeAfterBytes = 0;
         QByteArray greeting;        // sent to every client on accept
         int receiveBufferBytes = 0; // SO_RCVBUF of accepted sockets; 0 keeps the default
+        // CloseAfter and Reset: act only once this many bytes wait unread
+        // (or kHoldLimitMs passed), so that the client's writes are all in
+        // first. 0 acts at once.
+        std::size_t holdUntilQueued = 0;
     };
+    static constexpr int kHoldLimitMs = 3000;
     static constexpr std::size_t kRecordLimit = 16 * 1024 * 1024;
 
     LoopbackPeer();
@@ -78,11 +87,16 @@ class LoopbackPeer {
     struct Client {
         UniqueFd fd;
         std::size_t index;
+        std::chrono::steady_clock::time_point accepted;
+        bool idle = false;    // KeepOpen after the client's end: held, no longer read
+        bool released = true; // false while holdUntilQueued keeps the peer waiting
     };
     void run();
     void accept();
     bool serve(Client &client); // false once the connection is finished
+    void releaseHeldClients();
     void finish(Client &client, bool byPeer);
+    void reset(Client &client);
 
     Options options_;
     UniqueFd listener_;

@@ -1,0 +1,53 @@
+// The descriptor-level steps of a conversation: handshake, write, what the
+// controller's side shows, and the confirmed close. Each step waits at most
+// until its deadline and answers in the TCP layer's codes.
+#pragma once
+
+#include "platform/posix/unique_fd.h"
+
+#include <chrono>
+#include <cstddef>
+#include <sys/socket.h>
+
+using LinkDeadline = std::chrono::steady_clock::time_point;
+
+LinkDeadline deadlineAfter(std::chrono::milliseconds limit);
+
+// One handshake with one address; no second attempt. On success the
+// connected, non-blocking descriptor is moved into `connected`.
+int connectWithin(const sockaddr_storage &address, unsigned short port, LinkDeadline deadline,
+                  UniqueFd &connected);
+
+// What the descriptor shows of the controller's side. Whatever it sent is
+// read and dropped on the way: this system never reads a reply.
+enum class PeerSide {
+    Open,   // nothing more to see
+    Ended,  // end of stream: the controller ended its sending side
+    Failed, // reset, or another error (in `error`)
+};
+struct PeerProbe {
+    PeerSide side = PeerSide::Open;
+    int error = 0; // errno when Failed
+    bool dataDropped = false;
+};
+PeerProbe probePeer(int fd);
+
+// Hands every byte to the kernel; `sent` counts what went. 0 or a code.
+int sendWithin(int fd, const void *data, std::size_t size, LinkDeadline deadline,
+               std::size_t &sent);
+
+// Waits until the controller's TCP stack has acknowledged every byte written
+// so far: 0, a reset's code, or kTCP_TimeOutErr at the deadline.
+int awaitAcknowledged(int fd, LinkDeadline deadline);
+
+// The close's confirmation. Ends our sending side once every byte has left
+// our buffers, then waits for the first of: the controller's end of stream
+// with every byte acknowledged (0); a reset (its code); every byte
+// acknowledged and no reset within the grace (0, a controller that keeps the
+// conversation open); the deadline with bytes unacknowledged (time-out).
+// `peerEnded`: the controller had already ended its sending side.
+int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, std::chrono::milliseconds grace);
+
+// Drops the connection with a reset, so that no byte still queued reaches
+// the controller after we gave up on it.
+void resetConnection(UniqueFd &fd);

@@ -1,0 +1,7 @@
+// A failed socket call's errno in the TCP layer's codes, by the step that
+// saw it (the table of causes is at the top of tcpsupport.cpp).
+#pragma once
+
+enum class TcpStep { Connect, Write, Close };
+
+int tcpErrorFor(TcpStep step, int error);

@@ -1,0 +1,223 @@
+// Whether a controller really took what an action sent: the RAM load, the DDS
+// reset and the flash save against controllers that read everything, hang up
+// early, reset, end only their sending side, or never close, with the exact
+// lines the operator sees and the error sum the action goes by.
+#include "app/core/controller_actions.h"
+#include "app/core/event_list.h"
+#include "app/panel.h"
+#include "app/tables.h"
+#include "platform/posix/stdio_window.h"
+#include "platform/posix/tcpsupport.h"
+#include "tests/support/loopback_peer.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::LoopbackPeer;
+using testsupport::PeerConnection;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Mode = LoopbackPeer::Mode;
+
+constexpr int kLaser = 1;
+constexpr int kSlot = 2;
+// Timing decides some of these outcomes: every case runs this often, so that
+// a race shows.
+constexpr int kRounds = 20;
+// What a controller that hangs up early reads first (fewer if the action
+// carries fewer bytes: it always leaves at least one unread).
+constexpr std::size_t kEarlyHangUpBytes = 5;
+
+const Lines kResetLines = {"Error Closing Socket\n", "Connection Closed\n"};
+const Lines kWriteFailedLines = {"Error sending Data\n"};
+
+QByteArray wireOf(const CommandList &list) {
+    QByteArray out;
+    for (int i = 1; i < list.count; ++i)
+        out.append(reinterpret_cast<const char *>(list.buffers[static_cast<std::size_t>(i)].get()),
+                   list.lengths[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+QByteArray wireOf(CmdBuffer buffer, int length) {
+    return QByteArray(reinterpret_cast<const char *>(buffer.get()), length);
+}
+
+struct Action {
+    std::string name;
+    std::function<int()> run; // returns the error sum
+    QByteArray wire;          // what the conversation carries
+    Lines ownLines;           // the action's line after the link's, on failure
+};
+
+// The three actions, each as the core runs it for the panel and the
+// command-line tool.
+std::vector<Action> actions() {
+    auto build = std::make_shared<EventListBuild>(
+        buildEventList(LaserProperties[kLaser], MODE_CONST_FREQ, 3000.0, 0.0, 0.0));
+    int resetLength = 0;
+    CmdBuffer reset = cmd_ddsReset(&resetLength);
+    int saveLength = 0;
+    CmdBuffer save = cmd_setAutoConfig(kSlot, &saveLength);
+    return {
+        {"RAM load",
+         [build] { return deliverCommandList(kLaser, build->list); },
+         wireOf(build->list),
+         {}},
+        {"reset",
+         [] { return resetDDS(kLaser); },
+         wireOf(std::move(reset), resetLength),
+         {"Error Resetting DDS.\n"}},
+        {"flash save",
+         [] { return saveConfigToFlash(kLaser, kSlot); },
+         wireOf(std::move(save), saveLength),
+         {"Error saving config to flash.\n"}},
+    };
+}
+
+Lines operator+(Lines a, const Lines &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::size_t earlyHangUpBytes(const Action &action) {
+    return std::min<std::size_t>(kEarlyHangUpBytes,
+                                 static_cast<std::size_t>(action.wire.size()) - 1);
+}
+
+class Delivery : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = LaserProperties[kLaser];
+        LaserProperty &laser = LaserProperties[kLaser];
+        laser = LaserProperty{};
+        setLaserText(laser.name, "Delivery");
+        setLaserText(laser.host, "127.0.0.1");
+        laser.ddsClock = 1000.0; // MHz
+        setStdioSink([this](std::string_view text) { lines_.emplace_back(text); });
+    }
+    void TearDown() override {
+        resetStdioSink();
+        LaserProperties[kLaser] = saved_;
+    }
+
+    // Runs the action once against a new peer; the peer is handed back for
+    // checks of what it saw.
+    int runAgainst(LoopbackPeer &peer, const Action &action) {
+        LaserProperties[kLaser].port = peer.port();
+        lines_.clear();
+        return action.run();
+    }
+
+    Lines lines_;
+
+  private:
+    LaserProperty saved_{};
+};
+
+// Waits until the peer has seen the conversation end (it may keep it open).
+PeerConnection seenBy(const LoopbackPeer &peer) {
+    const bool ended = peer.waitUntil([](const std::vector<PeerConnection> &all) {
+        return all.size() == 1 && (all[0].endOfStream || !all[0].open);
+    });
+    EXPECT_TRUE(ended);
+    const std::vector<PeerConnection> all = peer.connections();
+    return all.empty() ? PeerConnection{} : all.front();
+}
+
+} // namespace
+
+TEST_F(Delivery, ControllersThatTakeEveryByteConfirmTheAction) {
+    struct Case {
+        const char *peer;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {"reads all and closes", Mode::Record},
+        {"ends its sending side at once, then reads all", Mode::HalfClose},
+        {"reads all and never closes", Mode::KeepOpen},
+    };
+    for (const Case &c : cases)
+        for (const Action &action : actions())
+            for (int round = 0; round < kRounds; ++round) {
+                SCOPED_TRACE(std::string(c.peer) + ", " + action.name + ", round " +
+                             std::to_string(round));
+                LoopbackPeer peer({c.mode, 0, {}, 0, 0});
+                EXPECT_EQ(runAgainst(peer, action), 0);
+                EXPECT_EQ(lines_, Lines{});
+                const PeerConnection seen = seenBy(peer);
+                EXPECT_EQ(seen.received, action.wire);
+                EXPECT_TRUE(seen.endOfStream); // the tool ended the conversation
+                EXPECT_FALSE(seen.closedByPeer);
+                if (HasFailure())
+                    return;
+            }
+}
+
+// The controller acts once the whole conversation waits in its buffer, so
+// every write has succeeded and only the close can tell.
+TEST_F(Delivery, ControllersThatDropBytesFailTheCloseWithConnectionClosed) {
+    struct Case {
+        const char *peer;
+        Mode mode;
+        bool readsSome;
+    };
+    const Case cases[] = {
+        {"reads a few bytes and closes", Mode::CloseAfter, true},
+        {"resets without reading", Mode::Reset, false},
+    };
+    for (const Case &c : cases)
+        for (const Action &action : actions())
+            for (int round = 0; round < kRounds; ++round) {
+                SCOPED_TRACE(std::string(c.peer) + ", " + action.name + ", round " +
+                             std::to_string(round));
+                const std::size_t reads = c.readsSome ? earlyHangUpBytes(action) : 0;
+                LoopbackPeer peer(
+                    {c.mode, reads, {}, 0, static_cast<std::size_t>(action.wire.size())});
+                EXPECT_EQ(runAgainst(peer, action), kTCP_ConnectionClosed);
+                EXPECT_EQ(lines_, kResetLines + action.ownLines);
+                const PeerConnection seen = seenBy(peer);
+                EXPECT_EQ(seen.received, action.wire.left(static_cast<qsizetype>(reads)));
+                EXPECT_TRUE(seen.closedByPeer);
+                if (HasFailure())
+                    return;
+            }
+}
+
+// The controller hangs up while the tool is still writing or closing: which
+// of the two reports the operator sees depends on timing, but the action
+// always fails with Connection Closed, and never succeeds.
+TEST_F(Delivery, ControllersThatHangUpEarlyNeverCountAsDelivered) {
+    struct Case {
+        const char *peer;
+        Mode mode;
+        bool readsSome;
+    };
+    const Case cases[] = {
+        {"resets on accepting", Mode::Reset, false},
+        {"closes on accepting", Mode::CloseAfter, false},
+        {"reads a few bytes as they come and closes", Mode::CloseAfter, true},
+    };
+    for (const Case &c : cases)
+        for (const Action &action : actions())
+            for (int round = 0; round < kRounds; ++round) {
+                SCOPED_TRACE(std::string(c.peer) + ", " + action.name + ", round " +
+                             std::to_string(round));
+                const std::size_t reads = c.readsSome ? earlyHangUpBytes(action) : 0;
+                LoopbackPeer peer({c.mode, reads, {}, 0, 0});
+                EXPECT_EQ(runAgainst(peer, action), kTCP_ConnectionClosed);
+                EXPECT_TRUE(lines_ == kResetLines + action.ownLines ||
+                            lines_ == kWriteFailedLines + action.ownLines)
+                    << ::testing::PrintToString(lines_);
+                const PeerConnection seen = seenBy(peer);
+                EXPECT_EQ(seen.received, action.wire.left(static_cast<qsizetype>(reads)));
+                if (HasFailure())
+                    return;
+            }
+}
