@@ -203,25 +203,26 @@ int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, milliseconds 
                 return tcpErrorFor(TcpStep::Close, probe.error);
             peerEnded = probe.side == PeerSide::Ended;
         }
-        if (!finQueued && queuedBytes(fd, SIOCOUTQNSD) == 0)
-            finQueued = ::shutdown(fd, SHUT_WR) == 0;
+        if (!finQueued && queuedBytes(fd, SIOCOUTQNSD) == 0) {
+            // Refused only when the connection is already gone: a reset whose
+            // error was read before this close.
+            if (::shutdown(fd, SHUT_WR) != 0)
+                return tcpErrorFor(TcpStep::Close, errno == ENOTCONN ? ECONNRESET : errno);
+            finQueued = true;
+            // A reset in answer to our last bytes comes within the grace.
+            graceEnd = Clock::now() + grace;
+        }
         // Once queued, our end of stream takes one sequence number of its own.
         const int unacknowledged = queuedBytes(fd, SIOCOUTQ);
         if (unacknowledged < 0)
             return kTCP_GeneralIOErr;
         const bool allAcknowledged = finQueued && unacknowledged <= 1;
         const LinkDeadline now = Clock::now();
-        if (allAcknowledged) {
-            if (peerEnded)
-                return 0;
-            if (!graceEnd)
-                graceEnd = now + grace;
-            if (now >= *graceEnd)
-                return 0;
-        }
+        if (allAcknowledged && (peerEnded || now >= *graceEnd))
+            return 0;
         if (now >= deadline)
             return allAcknowledged ? 0 : kTCP_TimeOutErr;
-        const LinkDeadline wakeBy = graceEnd ? std::min(*graceEnd, deadline) : deadline;
+        const LinkDeadline wakeBy = allAcknowledged ? std::min(*graceEnd, deadline) : deadline;
         // After the controller's end of stream the descriptor stays readable:
         // only pause then, or the wait would spin.
         waitFor(peerEnded ? -1 : fd, POLLIN | POLLRDHUP, pause, wakeBy);

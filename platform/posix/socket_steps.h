@@ -43,8 +43,9 @@ int awaitAcknowledged(int fd, LinkDeadline deadline);
 // The close's confirmation. Ends our sending side once every byte has left
 // our buffers, then waits for the first of: the controller's end of stream
 // with every byte acknowledged (0); a reset (its code); every byte
-// acknowledged and no reset within the grace (0, a controller that keeps the
-// conversation open); the deadline with bytes unacknowledged (time-out).
+// acknowledged and no reset within the grace after our end of stream left (0,
+// a controller that keeps the conversation open); the deadline with bytes
+// unacknowledged (time-out).
 // `peerEnded`: the controller had already ended its sending side.
 int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, std::chrono::milliseconds grace);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ constexpr std::size_t kEarlyHangUpBytes = 5;
 
 const Lines kResetLines = {"Error Closing Socket\n", "Connection Closed\n"};
 const Lines kWriteFailedLines = {"Error sending Data\n"};
+const Lines kHandshakeResetLines = {"TCP Connection Error: -14\n", "Connection Closed\n",
+                                    "Error sending Data\n", "Error Closing Socket\n",
+                                    "No Connection Established\n"};
+
+// An action's error sum and the lines it printed.
+struct Outcome {
+    int sum;
+    Lines lines;
+    bool operator==(const Outcome &) const = default;
+};
 
 QByteArray wireOf(const CommandList &list) {
     QByteArray out;
@@ -190,9 +201,9 @@ TEST_F(Delivery, ControllersThatDropBytesFailTheCloseWithConnectionClosed) {
             }
 }
 
-// The controller hangs up while the tool is still writing or closing: which
-// of the two reports the operator sees depends on timing, but the action
-// always fails with Connection Closed, and never succeeds.
+// The controller hangs up while the tool is still connecting, writing or
+// closing: which report the operator sees depends on timing, but the action
+// always fails, and never counts as delivered.
 TEST_F(Delivery, ControllersThatHangUpEarlyNeverCountAsDelivered) {
     struct Case {
         const char *peer;
@@ -211,10 +222,16 @@ TEST_F(Delivery, ControllersThatHangUpEarlyNeverCountAsDelivered) {
                              std::to_string(round));
                 const std::size_t reads = c.readsSome ? earlyHangUpBytes(action) : 0;
                 LoopbackPeer peer({c.mode, reads, {}, 0, 0});
-                EXPECT_EQ(runAgainst(peer, action), kTCP_ConnectionClosed);
-                EXPECT_TRUE(lines_ == kResetLines + action.ownLines ||
-                            lines_ == kWriteFailedLines + action.ownLines)
-                    << ::testing::PrintToString(lines_);
+                const Outcome outcome{runAgainst(peer, action), lines_};
+                const Outcome possible[] = {
+                    {kTCP_ConnectionClosed, kWriteFailedLines + action.ownLines},
+                    {kTCP_ConnectionClosed, kResetLines + action.ownLines},
+                    // The reset came before the handshake was seen through.
+                    {2 * kTCP_NoConnectionEstablished, kHandshakeResetLines + action.ownLines},
+                };
+                EXPECT_NE(std::find(std::begin(possible), std::end(possible), outcome),
+                          std::end(possible))
+                    << outcome.sum << " " << ::testing::PrintToString(outcome.lines);
                 const PeerConnection seen = seenBy(peer);
                 EXPECT_EQ(seen.received, action.wire.left(static_cast<qsizetype>(reads)));
                 if (HasFailure())

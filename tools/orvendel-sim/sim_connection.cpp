@@ -18,6 +18,18 @@ std::string peerText(const QTcpSocket &socket) {
         .toStdString();
 }
 
+// What Qt may take from the kernel for one connection. With --close-after,
+// never more than the connection has left to read: the bytes beyond it stay
+// unread, so the close resets the connection as a controller's stack would.
+qint64 readBufferLimit(const FaultOptions &faults, std::uint64_t received) {
+    if (faults.stall)
+        return STALL_BUFFER_LIMIT;
+    if (!faults.closeAfter || *faults.closeAfter <= received)
+        return READ_BUFFER_LIMIT;
+    return static_cast<qint64>(
+        std::min<std::uint64_t>(*faults.closeAfter - received, READ_BUFFER_LIMIT));
+}
+
 } // namespace
 
 SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
@@ -25,7 +37,7 @@ SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, Listene
     : id_(id), socket_(std::move(socket)), listener_(listener), output_(output), faults_(faults),
       onDone_(std::move(onDone)), splitter_(listener.clockMHz) {
     // Until start() nothing is read by us; Qt's own buffering stays bounded.
-    socket_->setReadBufferSize(faults_.stall ? STALL_BUFFER_LIMIT : READ_BUFFER_LIMIT);
+    socket_->setReadBufferSize(readBufferLimit(faults_, 0));
 }
 
 SimConnection::~SimConnection() {
@@ -71,6 +83,7 @@ void SimConnection::readAvailable() {
         if (n <= 0)
             break;
         received_ += static_cast<std::uint64_t>(n);
+        socket_->setReadBufferSize(readBufferLimit(faults_, received_));
         process(std::span(reinterpret_cast<const std::uint8_t *>(buffer.data()),
                           static_cast<std::size_t>(n)));
         if (!done_ && faults_.closeAfter && received_ >= *faults_.closeAfter) {
