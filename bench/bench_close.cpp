@@ -5,8 +5,9 @@
 //
 // Counters: plain_ms and confirmed_ms per action, extra_ms their difference,
 // target_ms what the extra may cost: 2 ms for a controller that closes on the
-// end of the stream (as the simulator does), the 100 ms grace for one that
-// keeps the conversation open.
+// end of the stream (as the simulator does); for one that keeps the
+// conversation open, the close's 100 ms grace and no more than that same
+// 2 ms on top.
 #include "app/core/event_list.h"
 #include "app/panel.h"
 #include "platform/posix/tcpsupport.h"
@@ -28,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kEndOfStreamTargetMs = 2.0;
-constexpr double kKeepOpenTargetMs = 100.0; // the close's grace
+constexpr double kKeepOpenTargetMs = 100.0 + kEndOfStreamTargetMs; // the close's grace on top
 // The peer looks at its stop flag at least this often.
 constexpr int kPeerPollMs = 50;
 // A client that never ends its stream does not hold the peer longer.

@@ -15,6 +15,7 @@ TcpEventPump::~TcpEventPump() {
     setTcpWatchListener(nullptr, nullptr);
     while (!watches_.empty())
         drop(watches_.begin());
+    retired_.clear();
 }
 
 void TcpEventPump::watchedSetChanged(void *pump) {
@@ -40,30 +41,25 @@ void TcpEventPump::follow() {
         auto notifier = std::make_unique<QSocketNotifier>(w.descriptor, QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                          [this, handle = w.handle] { activated(handle); });
-        watches_[w.handle] = Watch{w.descriptor, std::move(notifier), false};
+        watches_[w.handle] = Watch{w.descriptor, std::move(notifier)};
     }
 }
 
 void TcpEventPump::activated(unsigned int handle) {
-    const auto found = watches_.find(handle);
-    if (found == watches_.end())
-        return;
-    // The callback may close the conversation, which drops this notifier
-    // while its own signal runs.
-    found->second.inActivation = true;
-    const QSocketNotifier *const notifier = found->second.notifier.get();
+    ++activations_;
     tcpServiceConversation(handle);
-    const auto again = watches_.find(handle);
-    if (again != watches_.end() && again->second.notifier.get() == notifier)
-        again->second.inActivation = false;
+    // The callback may have closed conversations, this one included: their
+    // notifiers go once no notifier's signal is running any more.
+    if (--activations_ == 0)
+        retired_.clear();
 }
 
-// A notifier stops at once; it is deleted now, or by the event loop when it
-// is the one whose signal is running.
+// A notifier stops at once. While a notifier's signal runs (it may be this
+// one) a dropped notifier is kept until that signal has returned.
 void TcpEventPump::drop(std::map<unsigned int, Watch>::iterator watch) {
     std::unique_ptr<QSocketNotifier> &notifier = watch->second.notifier;
     notifier->setEnabled(false);
-    if (watch->second.inActivation)
-        notifier.release()->deleteLater();
+    if (activations_ > 0)
+        retired_.push_back(std::move(notifier));
     watches_.erase(watch);
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -21,7 +22,6 @@ class TcpEventPump {
     struct Watch {
         int descriptor = -1;
         std::unique_ptr<QSocketNotifier> notifier;
-        bool inActivation = false; // its signal is running
     };
     static void watchedSetChanged(void *pump);
     void follow();
@@ -29,4 +29,6 @@ class TcpEventPump {
     void drop(std::map<unsigned int, Watch>::iterator watch);
 
     std::map<unsigned int, Watch> watches_;
+    std::vector<std::unique_ptr<QSocketNotifier>> retired_;
+    int activations_ = 0; // notifier signals running, nested ones included
 };
