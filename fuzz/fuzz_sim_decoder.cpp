@@ -1,9 +1,9 @@
-// The simulator's stream splitter must cut a connection's bytes the same way
+// The stream splitter must cut a connection's bytes the same way
 // however TCP happens to chunk them. Input: byte 0 gives how many chunk sizes
 // follow (0..7); the next bytes are those sizes; the rest is the stream, fed in
 // those chunks and then whole.
+#include "app/core/decode/decoder.h"
 #include "fuzz/fuzz_check.h"
-#include "tools/orvendel-sim/decoder.h"
 
 #include <algorithm>
 #include <cstddef>

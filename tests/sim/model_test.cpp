@@ -1,6 +1,6 @@
 #include "tests/sim/hex.h"
 #include "tools/orvendel-sim/controller_model.h"
-#include "tools/orvendel-sim/decoder.h"
+#include "app/core/decode/decoder.h"
 
 #include <gtest/gtest.h>
 

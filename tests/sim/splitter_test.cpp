@@ -1,5 +1,5 @@
 #include "tests/sim/hex.h"
-#include "tools/orvendel-sim/decoder.h"
+#include "app/core/decode/decoder.h"
 
 #include <gtest/gtest.h>
 #include <random>

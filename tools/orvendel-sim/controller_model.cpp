@@ -1,6 +1,6 @@
 #include "tools/orvendel-sim/controller_model.h"
 
-#include "tools/orvendel-sim/decoder.h"
+#include "app/core/decode/decoder.h"
 #include "tools/orvendel-sim/messages.h"
 
 namespace sim {

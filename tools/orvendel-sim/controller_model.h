@@ -10,9 +10,9 @@
 // encoder produces is reported and changes nothing.
 #pragma once
 
-#include "tools/orvendel-sim/decoded_command.h"
-#include "tools/orvendel-sim/fields.h"
-#include "tools/orvendel-sim/protocol.h"
+#include "app/core/decode/decoded_command.h"
+#include "app/core/decode/fields.h"
+#include "app/core/decode/protocol.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // decodes it, prints each command and hands it to the listener's model.
 #pragma once
 
+#include "app/core/decode/decoder.h"
 #include "tools/orvendel-sim/controller_model.h"
-#include "tools/orvendel-sim/decoder.h"
 #include "tools/orvendel-sim/sim_options.h"
 #include "tools/orvendel-sim/sim_output.h"
 

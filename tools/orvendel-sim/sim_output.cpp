@@ -1,6 +1,6 @@
 #include "tools/orvendel-sim/sim_output.h"
 
-#include "tools/orvendel-sim/command_fields.h"
+#include "app/core/decode/command_fields.h"
 #include "tools/orvendel-sim/messages.h"
 
 #include <QJsonDocument>

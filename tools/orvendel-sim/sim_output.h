@@ -8,9 +8,9 @@
 // behind the event marker 0xC1.
 #pragma once
 
+#include "app/core/decode/decoder.h"
+#include "app/core/decode/fields.h"
 #include "tools/orvendel-sim/controller_model.h"
-#include "tools/orvendel-sim/decoder.h"
-#include "tools/orvendel-sim/fields.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,15 @@
-#include "tools/orvendel-sim/decoder.h"
+#include "app/core/decode/decoder.h"
 
+#include "app/core/decode/messages.h"
 #include "devicelib/byteorder.h"
-#include "tools/orvendel-sim/messages.h"
 
 #include <stdexcept>
 
 namespace sim {
 
 namespace {
+
+namespace text = ::msg::decode;
 
 constexpr CommandFormat FORMATS[] = {
     {OP_POWER_DDS, "powerDDS", 2},
@@ -44,12 +46,12 @@ using Problems = std::vector<std::string>;
 
 void checkFlag(const char *field, unsigned value, Problems &problems) {
     if (value > 1)
-        problems.push_back(msg::notZeroOrOne(field, value));
+        problems.push_back(text::notZeroOrOne(field, value));
 }
 
 void checkSlot(unsigned slot, Problems &problems) {
     if (slot >= FLASH_SLOT_COUNT)
-        problems.push_back(msg::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1));
+        problems.push_back(text::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1));
 }
 
 ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &problems) {
@@ -59,14 +61,14 @@ ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &pro
         break;
     case OP_SET_PROFILE:
         if (value > 3)
-            problems.push_back(msg::outOfRange("profile", value, 0, 3));
+            problems.push_back(text::outOfRange("profile", value, 0, 3));
         break;
     case OP_SET_CP_REF:
         checkFlag("reference", value, problems);
         break;
     case OP_SET_PFD_DIV:
         if (value != 1 && value != 2 && value != 4)
-            problems.push_back(msg::badDivider(value));
+            problems.push_back(text::badDivider(value));
         break;
     case OP_SET_AUTO_CONFIG:
     case OP_EXCT_AUTO_CONFIG:
@@ -82,14 +84,14 @@ ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &pro
 FrequencyWord decodeFrequency(const std::uint8_t *d, Problems &problems) {
     FrequencyWord f{d[0], getLE32(d + 1)};
     if (f.profile > 3)
-        problems.push_back(msg::outOfRange("profile", f.profile, 0, 3));
+        problems.push_back(text::outOfRange("profile", f.profile, 0, 3));
     return f;
 }
 
 PfdFlags decodePfdFlags(std::uint8_t byte, Problems &problems) {
     constexpr std::uint8_t USED_BITS = 0x0B; // bits 0, 1 and 3
     if (byte & ~USED_BITS)
-        problems.push_back(msg::unusedBitsSet("flags", byte));
+        problems.push_back(text::unusedBitsSet("flags", byte));
     return PfdFlags{byte, (byte & 0x08) ? 0 : 1, (byte & 0x02) ? 1 : 0, (byte & 0x01) ? 0 : 1};
 }
 
@@ -111,48 +113,48 @@ CpCurrent decodeCpCurrent(std::uint8_t current, std::uint8_t range, Problems &pr
     const unsigned bits3 = (current >> 3) & 0x7;
     cp.setting3 = decodeCpSetting3(bits3, range);
     if (!cp.setting3)
-        problems.push_back(msg::badCpSetting3(bits3, range));
+        problems.push_back(text::badCpSetting3(bits3, range));
     return cp;
 }
 
 Ramp decodeRamp(const std::uint8_t *d, Problems &problems) {
     Ramp r{getLEInt32(d), getLE16(d + 4)};
     if (r.interval == 0)
-        problems.push_back(msg::ZERO_INTERVAL);
+        problems.push_back(text::kZeroInterval);
     return r;
 }
 
 Scan decodeScan(const std::uint8_t *d, Problems &problems) {
     Scan s{d[0], getLEInt32(d + 1), getLE16(d + 5), getLE32(d + 7)};
     if (s.constant != 1)
-        problems.push_back(msg::badConstant(s.constant));
+        problems.push_back(text::badConstant(s.constant));
     if (s.interval == 0)
-        problems.push_back(msg::ZERO_INTERVAL);
+        problems.push_back(text::kZeroInterval);
     return s;
 }
 
 void checkDacCode(const char *field, std::uint16_t code, Problems &problems) {
     if (code > DAC_MAX_CODE)
-        problems.push_back(msg::outOfRange(field, code, 0, DAC_MAX_CODE));
+        problems.push_back(text::outOfRange(field, code, 0, DAC_MAX_CODE));
 }
 
 DacScan decodeDacScan(const std::uint8_t *d, Problems &problems) {
     DacScan s{static_cast<std::int16_t>(getLE16(d)), getLE16(d + 2), getLE16(d + 4),
               getLE16(d + 6)};
     if (s.interval < 1)
-        problems.push_back(msg::outOfRange("interval", s.interval, 1, 32767));
+        problems.push_back(text::outOfRange("interval", s.interval, 1, 32767));
     if (s.constant != 1)
-        problems.push_back(msg::badConstant(s.constant));
+        problems.push_back(text::badConstant(s.constant));
     checkDacCode("low code", s.lowCode, problems);
     checkDacCode("high code", s.highCode, problems);
     if (s.lowCode >= s.highCode)
-        problems.push_back(msg::DAC_SCAN_BOUNDS);
+        problems.push_back(text::kDacScanBounds);
     return s;
 }
 
 Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
     if (byte & ~0x03u)
-        problems.push_back(msg::unusedBitsSet("switch byte", byte));
+        problems.push_back(text::unusedBitsSet("switch byte", byte));
     return Switches{byte, (byte >> 1) & 1, byte & 1};
 }
 
@@ -236,11 +238,11 @@ void StreamSplitter::take(std::uint8_t byte, std::vector<DecodedCommand> &out) {
         const CommandFormat *format = byte == EVENT_MARKER ? nullptr : findFormat(byte);
         if (byte == EVENT_MARKER && pendingLen_ == 1) {
             pending_[pendingLen_++] = byte;
-            return fail(StreamError::Kind::MarkerAfterMarker, at, msg::markerAfterMarker(at));
+            return fail(StreamError::Kind::MarkerAfterMarker, at, text::markerAfterMarker(at));
         }
         if (byte != EVENT_MARKER && !format) {
             pending_[pendingLen_++] = byte;
-            return fail(StreamError::Kind::UnknownOpcode, at, msg::unknownOpcode(byte, at));
+            return fail(StreamError::Kind::UnknownOpcode, at, text::unknownOpcode(byte, at));
         }
         if (format)
             needed_ = pendingLen_ + format->length;
@@ -265,12 +267,12 @@ bool StreamSplitter::finish() {
         return !error_;
     const std::uint64_t start = offset_ - pendingLen_;
     if (needed_ == 0) {
-        fail(StreamError::Kind::CutOff, start, msg::markerCutOff(start));
+        fail(StreamError::Kind::CutOff, start, text::markerCutOff(start));
     } else {
         const std::size_t markerLen = pending_[0] == EVENT_MARKER ? 1 : 0;
         const CommandFormat *format = findFormat(pending_[markerLen]);
         fail(StreamError::Kind::CutOff, start,
-             msg::cutOff(format->name, pendingLen_ - markerLen, format->length, start));
+             text::cutOff(format->name, pendingLen_ - markerLen, format->length, start));
     }
     return false;
 }

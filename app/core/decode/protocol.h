@@ -1,6 +1,8 @@
 // The controller's command formats: opcode, name and length of every command,
-// and the event marker. The simulator splits a connection's byte stream by
-// these alone, since the wire carries no framing of its own.
+// and the event marker, as the controller reads them. A connection's byte
+// stream is split by these alone, since the wire carries no framing of its
+// own. Kept apart from the encoders on purpose: the decoder is a second,
+// independent reading of the protocol that checks them.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,12 @@
-// Pure decoding: bytes in, decoded commands out. The splitter takes a
-// connection's stream in chunks of any size and cuts it by the command
-// formats alone.
+// The stream decoder, plain C++: bytes in, decoded commands out. The splitter
+// takes a connection's stream in chunks of any size and cuts it by the
+// command formats alone. The simulator and the encoder fuzzer read the
+// controller's side of the protocol through it. Its names stay in namespace
+// sim, where the simulator's code reaches them.
 #pragma once
 
-#include "tools/orvendel-sim/decoded_command.h"
-#include "tools/orvendel-sim/protocol.h"
+#include "app/core/decode/decoded_command.h"
+#include "app/core/decode/protocol.h"
 
 #include <array>
 #include <cstdint>

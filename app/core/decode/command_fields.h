@@ -2,8 +2,8 @@
 // values for output.
 #pragma once
 
-#include "tools/orvendel-sim/decoded_command.h"
-#include "tools/orvendel-sim/fields.h"
+#include "app/core/decode/decoded_command.h"
+#include "app/core/decode/fields.h"
 
 namespace sim {
 

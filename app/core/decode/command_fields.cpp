@@ -1,7 +1,7 @@
-#include "tools/orvendel-sim/command_fields.h"
+#include "app/core/decode/command_fields.h"
 
-#include "tools/orvendel-sim/decoder.h"
-#include "tools/orvendel-sim/protocol.h"
+#include "app/core/decode/decoder.h"
+#include "app/core/decode/protocol.h"
 
 namespace sim {
 
