@@ -89,12 +89,14 @@ bool acceptSweep(double width, double time, const char *rangeMessage, const char
 
 CmdBuffer cmd_setFreq(int profile, double frequency, int *length) {
     CmdBuffer buf = allocCommandBuffer(kSetFreqSize);
-    const bool accepted =
-        profile >= 0 && profile <= 3 && frequency > 0.0 && frequency < ddsClock / 2.0;
+    const bool accepted = profile >= 0 && profile <= 3 && frequency > 0.0 &&
+                          frequency < ddsClock / 2.0 && std::isfinite(ddsClock);
     // Product first, then quotient. Below half the clock the word stays below
     // 2^31; only an absurd clock near the double range overflows the product.
-    const double word = accepted ? frequency * kTwoPow32 / ddsClock : 0.0;
-    if (!accepted || !(word < kTwoPow32)) {
+    // A word truncated to 0 would switch the DDS output off while a frequency
+    // above 0 was asked for (an infinite or huge clock gives that): refused.
+    const double word = accepted ? std::trunc(frequency * kTwoPow32 / ddsClock) : 0.0;
+    if (!accepted || !(word < kTwoPow32) || !(word >= 1.0)) {
         ZephelLibErr(msg::kFrequency);
         *length = 0;
         return buf;

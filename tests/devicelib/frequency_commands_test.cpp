@@ -14,6 +14,8 @@ const char *const kScanRange = "Bad Scan Setting";
 const char *const kScanRate = "Max DDS Scan rate exceeded\n";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+// One tuning-word step at a 1000 MHz clock: 1000 / 2^32 MHz.
+const double kOneWordMHz = 1000.0 / 4294967296.0;
 
 // Widths that give |delta| of exactly 1, 2^-16 and 2^-15 with a 1024 MHz clock,
 // over 1 ms.
@@ -41,8 +43,11 @@ TEST_F(DeviceLibFrequencyCommands, SetFreqTuningWordAndLimits) {
          "A5 03 39 EF FF 7F", nullptr},
         {"truncated, not rounded", [](int *n) { return cmd_setFreq(2, 123.456789, n); },
          "A5 02 37 DD 9A 1F", nullptr},
-        {"tiny frequency gives word 0", [](int *n) { return cmd_setFreq(1, 1e-9, n); },
-         "A5 01 00 00 00 00", nullptr},
+        {"smallest frequency: word 1", [](int *n) { return cmd_setFreq(1, kOneWordMHz, n); },
+         "A5 01 01 00 00 00", nullptr},
+        // Word 0 would switch the DDS output off although a frequency was asked for.
+        {"tiny frequency truncates to word 0", [](int *n) { return cmd_setFreq(1, 1e-9, n); },
+         nullptr, kFreq},
         {"profile 4", [](int *n) { return cmd_setFreq(4, 100.0, n); }, nullptr, kFreq},
         {"profile -1", [](int *n) { return cmd_setFreq(-1, 100.0, n); }, nullptr, kFreq},
         {"half the clock", [](int *n) { return cmd_setFreq(0, 500.0, n); }, nullptr, kFreq},
@@ -69,6 +74,31 @@ TEST_F(DeviceLibFrequencyCommands, SetFreqReadsTheClockAtEveryCall) {
     ddsClock = 1e300;
     encoder_cases::check(
         {"clock 1e300", [](int *n) { return cmd_setFreq(0, 1e299, n); }, nullptr, kFreq});
+}
+
+// A clock that is not finite, or so large that an ordinary frequency's word
+// truncates to 0, would send tuning word 0: the DDS output off.
+TEST_F(DeviceLibFrequencyCommands, SetFreqRefusesAClockThatGivesNoWord) {
+    const struct {
+        const char *label;
+        double clock;
+        double frequency;
+    } rows[] = {
+        {"infinite clock", kInf, 93.75},   {"infinite clock, huge frequency", kInf, 1e308},
+        {"clock 1e300", 1e300, 93.75},     {"clock 1e300, frequency 1e290", 1e300, 1e290},
+        {"clock -infinity", -kInf, 93.75},
+    };
+    for (const auto &row : rows) {
+        ddsClock = row.clock;
+        const double frequency = row.frequency;
+        encoder_cases::check({row.label,
+                              [frequency](int *n) { return cmd_setFreq(0, frequency, n); }, nullptr,
+                              kFreq});
+    }
+    // The same frequencies at ordinary clocks still go out.
+    ddsClock = 1e9;
+    encoder_cases::check({"clock 1e9", [](int *n) { return cmd_setFreq(0, 93.75, n); },
+                          "A5 00 92 01 00 00", nullptr});
 }
 
 TEST_F(DeviceLibFrequencyCommands, RampStepAndInterval) {
