@@ -7,26 +7,19 @@
 #include "devicelib/liberrors.h"
 #include "platform/userint.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-
-std::string formatted(const char *format, int value) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Asks whether to view the collected messages; on yes shows each in its own
 // pop-up, titled by its position from 0.
 void reviewMessages(const LaserProperty &laser) {
     const std::string title = laserText(laser.name);
-    const std::string question = formatted(MSG_REVIEW_QUESTION_FORMAT, LibErrors.count);
+    const std::string question = msg::sequence::reviewQuestion(LibErrors.count);
     if (!ConfirmPopup(title.c_str(), question.c_str()))
         return;
     for (int i = 0; i < LibErrors.count; ++i)
-        MessagePopup(formatted(MSG_REVIEW_TITLE_FORMAT, i).c_str(), LibErrors.messages[i]);
+        MessagePopup(msg::sequence::reviewTitle(i).c_str(), LibErrors.messages[i]);
 }
 
 } // namespace
@@ -47,7 +40,7 @@ void sendEventList() {
     const LaserProperty &record = LaserProperties[laser];
     EventListBuild build = buildEventList(record, scanMode, freq, endFreq, scanTime);
     if (build.dacScanRequested) {
-        MessagePopup(MSG_DAC_SCAN_TITLE, MSG_DAC_SCAN_TEXT);
+        MessagePopup(msg::sequence::kDacScanTitle, msg::sequence::kDacScanText);
         return;
     }
     if (LibErrors.count > 0) {

@@ -1,8 +1,11 @@
-// Encoding cost: the command set of a typical RAM load, and the sweep encoders.
+// Encoding cost: the command set of a typical RAM load, the sweep encoders,
+// and every encoder of the table with its example arguments.
 #include "devicelib/commands.h"
+#include "devicelib/encoder_table.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 
@@ -65,5 +68,26 @@ template <CmdBuffer (*Encode)(double, double, int *)> void BM_Sweep(benchmark::S
 }
 BENCHMARK_TEMPLATE(BM_Sweep, cmd_ScanDDS)->Args({31250, 100})->Args({1000, 1000});
 BENCHMARK_TEMPLATE(BM_Sweep, cmd_beginDDSRamp)->Args({1000, 1})->Args({1000, 1000});
+
+// One encoder of the table, called with its example arguments.
+void BM_Encode(benchmark::State &state, const encoders::Entry *entry) {
+    ddsClock = encoders::kExampleClockMHz;
+    int length = 0;
+    for (auto _ : state) {
+        LibErrors.count = 0;
+        CmdBuffer buf = encoders::callExample(*entry, &length);
+        benchmark::DoNotOptimize(buf.get());
+    }
+    if (length != entry->length)
+        state.SkipWithError("example rejected");
+}
+
+// Registered by name ("BM_Encode/setFreq") so that a filter can pick one.
+[[maybe_unused]] const int kEveryEncoderRegistered = [] {
+    for (const encoders::Entry &entry : encoders::table())
+        benchmark::RegisterBenchmark(("BM_Encode/" + std::string(entry.name)).c_str(), BM_Encode,
+                                     &entry);
+    return 0;
+}();
 
 } // namespace

@@ -33,13 +33,13 @@ int sendOneCommand(int laser, CmdBuffer buffer, int length) {
 }
 
 int resetDDS(int laser) {
-    return runAction(laser, MSG_RESET_FAILED, cmd_ddsReset);
+    return runAction(laser, msg::sequence::kResetFailed, cmd_ddsReset);
 }
 
 int saveConfigToFlash(int laser, int slot) {
-    return runAction(laser, MSG_FLASH_SAVE_FAILED, cmd_setAutoConfig, slot);
+    return runAction(laser, msg::sequence::kFlashSaveFailed, cmd_setAutoConfig, slot);
 }
 
 int runFlashConfig(int laser, int slot) {
-    return runAction(laser, MSG_FLASH_RUN_FAILED, cmd_exctAutoConfig, slot);
+    return runAction(laser, msg::sequence::kFlashRunFailed, cmd_exctAutoConfig, slot);
 }

@@ -56,7 +56,7 @@ double scanWidth(double freq, double endFreq) {
 
 void appendDdsScan(CommandList &list, double freq, double endFreq, double scanTime) {
     if (freq * endFreq < 0) {
-        ZephelLibErr(MSG_RAMP_ACROSS_ZERO);
+        ZephelLibErr(msg::sequence::kRampAcrossZero);
         return;
     }
     add(list, cmd_setSwitchStates, 0, 1);
@@ -86,7 +86,7 @@ void finishEventList(CommandList &list) {
         wrapEntry(list, static_cast<std::size_t>(i));
     add(list, cmd_startSeq, 1);
     if (list.count >= EVENT_LIST_COUNT_LIMIT)
-        ZephelLibErr(MSG_MAX_CMD);
+        ZephelLibErr(msg::sequence::kMaxCmd);
 }
 
 EventListBuild buildEventList(const LaserProperty &laser, int mode, double freq, double endFreq,

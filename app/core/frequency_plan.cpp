@@ -35,7 +35,7 @@ int dividerIndex = 0;
 int checkDividerSetting(double frequency) {
     // Written so that NaN fails the test as well.
     if (!(frequency >= PLAN_LOW_MHZ && frequency <= PLAN_HIGH_MHZ)) {
-        ZephelLibErr(MSG_FREQ_RANGE);
+        ZephelLibErr(msg::sequence::kFreqRange);
         return 0;
     }
     int result = 0;

@@ -3,25 +3,40 @@
 // one static definition.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
+namespace msg::sequence {
+
 // Frequency plan: lock frequency outside every divider's band.
-inline constexpr char MSG_FREQ_RANGE[] = "FREQ Set to low or high ERROR\n";
+inline constexpr char kFreqRange[] = "FREQ Set to low or high ERROR\n";
 
 // RAM load: recorded in LibErrors.
-inline constexpr char MSG_RAMP_ACROSS_ZERO[] = "Fatal Error cannot ramp across zero\n";
-inline constexpr char MSG_MAX_CMD[] = "MAX CMD Number Exceeded";
+inline constexpr char kRampAcrossZero[] = "Fatal Error cannot ramp across zero\n";
+inline constexpr char kMaxCmd[] = "MAX CMD Number Exceeded"; // no line break
 
-// RAM load: the review of the collected messages (formats take the count,
-// then the message's position from 0).
-inline constexpr char MSG_REVIEW_HEAD[] = "Bad Setting in Sequence. Rabbit not programmed.";
-inline constexpr char MSG_REVIEW_QUESTION_FORMAT[] =
-    "Bad Setting in Sequence. Rabbit not programmed.\nView %d Error[s]?";
-inline constexpr char MSG_REVIEW_TITLE_FORMAT[] = "Error %d";
+// RAM load: the review of the collected messages. The head is the question's
+// first line, printed alone where no question can be asked.
+inline constexpr char kReviewHead[] = "Bad Setting in Sequence. Rabbit not programmed.";
+inline std::string reviewQuestion(int count) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s\nView %d Error[s]?", kReviewHead, count);
+    return text;
+}
+// Title of the pop-up of the message at `position`, counted from 0.
+inline std::string reviewTitle(int position) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Error %d", position);
+    return text;
+}
 
 // RAM load in the DAC-scan mode.
-inline constexpr char MSG_DAC_SCAN_TITLE[] = "Under Construction";
-inline constexpr char MSG_DAC_SCAN_TEXT[] = "DAC Scanning not yet complete";
+inline constexpr char kDacScanTitle[] = "Under Construction";
+inline constexpr char kDacScanText[] = "DAC Scanning not yet complete";
 
 // One-command actions: printed after the link's own lines when they fail.
-inline constexpr char MSG_RESET_FAILED[] = "Error Resetting DDS.\n";
-inline constexpr char MSG_FLASH_SAVE_FAILED[] = "Error saving config to flash.\n";
-inline constexpr char MSG_FLASH_RUN_FAILED[] = "Error excuting config.\n";
+inline constexpr char kResetFailed[] = "Error Resetting DDS.\n";
+inline constexpr char kFlashSaveFailed[] = "Error saving config to flash.\n";
+inline constexpr char kFlashRunFailed[] = "Error excuting config.\n";
+
+} // namespace msg::sequence

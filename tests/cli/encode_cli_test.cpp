@@ -211,4 +211,78 @@ TEST(EncodeCli, ToolLevelBadUsage) {
     }
 }
 
+// A DDS clock that is not finite, or so large that the word truncates to 0,
+// would send tuning word 0 for a frequency above 0: refused, as the encoder
+// refuses any frequency it cannot send.
+TEST(EncodeCli, SetFreqRefusesAClockThatGivesNoTuningWord) {
+    expectAll(
+        {
+            {{"setFreq", "0", "93.75", "--dds-clock", "inf"},
+             "Unnaceptable Frequency or Profile Setting\n"},
+            {{"setFreq", "0", "93.75", "--dds-clock", "1e300"},
+             "Unnaceptable Frequency or Profile Setting\n"},
+            {{"setFreq", "0", "1e-9", "--dds-clock", "1000"},
+             "Unnaceptable Frequency or Profile Setting\n"},
+        },
+        1);
+}
+
+// Words of a line are split at any blank, Unicode's separators included
+// (a line pasted from a document), and numbers read past no other byte.
+TEST(EncodeCli, LineFormSplitsAtEveryKindOfBlank) {
+    const Outcome o = runCtl(encodeArgs({"-"}), "setDac\xC2\xA0"
+                                                "1\n\x0B"
+                                                "FUD\x0C\n"
+                                                "setProfile\xE3\x80\x80"
+                                                "2\nsetDac 1\x01\n");
+    EXPECT_EQ(o.out, "AD E8 03\nA2\nA3 02\nerror: bad number '1\x01' for VOLTAGE\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.exitCode, 2);
+}
+
+// Long words are cut at a character's boundary, never inside one.
+TEST(EncodeCli, LongWordsAreCutBetweenCharacters) {
+    const Outcome o = runCtl(encodeArgs({QString(45, QChar(0x00E9))}));
+    EXPECT_EQ(o.exitCode, 2);
+    std::string cut;
+    for (int i = 0; i < 40; ++i)
+        cut += "\xC3\xA9";
+    EXPECT_EQ(o.err, "orvendelctl encode: unknown command '" + cut + "...'\n" + kEncodeUsage);
+}
+
+// The option errors the tool reports in its own words, before the verb and
+// in a verb's options.
+TEST(EncodeCli, OptionErrorsNameTheOptions) {
+    const std::string usage =
+        "Usage: orvendelctl VERB [ARG...]   (orvendelctl --help lists the verbs)\n";
+    const std::string resetUsage = "Usage: orvendelctl reset --laser-file FILE --laser N\n";
+    const std::string loadUsage =
+        "Usage: orvendelctl load --laser-file FILE --laser N --mode const|dds-scan|dac-scan "
+        "--freq MHZ [--end-freq MHZ] [--scan-time MS] [--dry-run] [--verbose]\n";
+    const struct {
+        QStringList args;
+        std::string err;
+    } rows[] = {
+        {{"-xy"}, "orvendelctl: Unknown options: x, y.\n" + usage},
+        {{"--frob", "--blah"}, "orvendelctl: Unknown options: frob, blah.\n" + usage},
+        {{"--help=1"}, "orvendelctl: Unexpected value after '--help'.\n" + usage},
+        {{"--", "-h"}, "orvendelctl: unknown verb '-h'\n" + usage},
+        {{"reset", "--laser-file", "x", "--laser"},
+         "orvendelctl reset: Missing value after '--laser'.\n" + resetUsage},
+        {{"reset", "-ab", "--bogus"},
+         "orvendelctl reset: Unknown options: a, b, bogus.\n" + resetUsage},
+        {{"reset", "--", "--laser-file"},
+         "orvendelctl reset: unexpected argument '--laser-file'\n" + resetUsage},
+        {{"load", "--dry-run=3", "--bogus"},
+         "orvendelctl load: Unexpected value after '--dry-run'.\n" + loadUsage},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome o = runCtl(row.args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err, row.err);
+        EXPECT_EQ(o.out, "");
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The error list, the two small helpers and the exhausted-memory exit.
+#include "devicelib/encoder_table.h"
 #include "devicelib/test_seam.h"
 #include "encoder_cases.h"
 
@@ -81,34 +82,6 @@ void reportingHook(const char *title, const char *text) {
     // Returning from the hook must not return to the encoder's caller.
 }
 
-const std::vector<std::pair<const char *, std::function<CmdBuffer(int *)>>> &allocatingEncoders() {
-    static const std::vector<std::pair<const char *, std::function<CmdBuffer(int *)>>> all = {
-        {"powerDDS", [](int *n) { return cmd_powerDDS(1, n); }},
-        {"ddsReset", [](int *n) { return cmd_ddsReset(n); }},
-        {"FUD", [](int *n) { return cmd_FUD(n); }},
-        {"setProfile", [](int *n) { return cmd_setProfile(1, n); }},
-        {"waitForTrigger", [](int *n) { return cmd_waitForTrigger(n); }},
-        {"setSwitchStates", [](int *n) { return cmd_setSwitchStates(0, 1, n); }},
-        {"clearEvents", [](int *n) { return cmd_clearEvents(n); }},
-        {"setAutoConfig", [](int *n) { return cmd_setAutoConfig(1, n); }},
-        {"exctAutoConfig", [](int *n) { return cmd_exctAutoConfig(1, n); }},
-        {"startSeq", [](int *n) { return cmd_startSeq(1, n); }},
-        {"tcpTrig", [](int *n) { return cmd_tcpTrig(1, n); }},
-        {"forceMonCon", [](int *n) { return cmd_forceMonCon(n); }},
-        {"setFreq", [](int *n) { return cmd_setFreq(0, 1.0, n); }},
-        {"beginDDSRamp", [](int *n) { return cmd_beginDDSRamp(1, 1, n); }},
-        {"ScanDDS", [](int *n) { return cmd_ScanDDS(1, 1, n); }},
-        {"StopDDSRamp", [](int *n) { return cmd_StopDDSRamp(n); }},
-        {"setPFD_Div", [](int *n) { return cmd_setPFD_Div(1, n); }},
-        {"powerPFD", [](int *n) { return cmd_powerPFD(1, 1, 0, n); }},
-        {"setCPRef", [](int *n) { return cmd_setCPRef(1, n); }},
-        {"setCPCurent", [](int *n) { return cmd_setCPCurent(0, 0, 0, n); }},
-        {"setDac", [](int *n) { return cmd_setDac(1.0, n); }},
-        {"dacScan", [](int *n) { return cmd_dacScan(100, 1, 2, n); }},
-    };
-    return all;
-}
-
 void allocateWithExhaustedHeap(const std::function<CmdBuffer(int *)> &call) {
     devicelib_test_seam::failNextAllocation();
     int length = 0;
@@ -118,11 +91,17 @@ void allocateWithExhaustedHeap(const std::function<CmdBuffer(int *)> &call) {
 }
 
 TEST_F(DeviceLibOutOfMemory, WithoutHookPrintsToStandardErrorAndExitsWithOne) {
-    for (const auto &[name, call] : allocatingEncoders()) {
-        SCOPED_TRACE(name);
-        EXPECT_EXIT(allocateWithExhaustedHeap(call), ::testing::ExitedWithCode(1),
-                    "Memory Error\nInsufficient Memory, Exiting\n$");
+    int allocating = 0;
+    for (const encoders::Entry &entry : encoders::table()) {
+        if (entry.length == 0)
+            continue; // no encoding: nothing is allocated
+        SCOPED_TRACE(entry.name);
+        ++allocating;
+        EXPECT_EXIT(
+            allocateWithExhaustedHeap([&entry](int *n) { return encoders::callExample(entry, n); }),
+            ::testing::ExitedWithCode(1), "Memory Error\nInsufficient Memory, Exiting\n$");
     }
+    EXPECT_EQ(allocating, 22); // every encoder but StopDDSScan
 }
 
 TEST_F(DeviceLibOutOfMemory, HookIsCalledAndTheProcessStillExits) {

@@ -8,14 +8,14 @@
 #include "app/panel.h"
 #include "app/tables.h"
 #include "devicelib/liberrors.h"
-#include "tools/orvendelctl/action_texts.h"
+#include "tools/orvendelctl/messages.h"
+#include "tools/orvendelctl/numbers.h"
+#include "tools/orvendelctl/options.h"
 #include "tools/orvendelctl/verbs.h"
 
-#include <QCommandLineParser>
-#include <QFile>
-#include <QLocale>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,66 +25,70 @@ constexpr int EXIT_REFUSED = 1;   // the sequence was refused; nothing sent
 constexpr int EXIT_USAGE = 2;     // bad usage or unusable laser file; nothing sent
 constexpr int EXIT_TRANSPORT = 3; // connection, write or close failed
 
-const QString kLaserFile = QStringLiteral("laser-file");
-const QString kLaser = QStringLiteral("laser");
-const QString kSlot = QStringLiteral("slot");
-const QString kMode = QStringLiteral("mode");
-const QString kFreq = QStringLiteral("freq");
-const QString kEndFreq = QStringLiteral("end-freq");
-const QString kScanTime = QStringLiteral("scan-time");
-const QString kDryRun = QStringLiteral("dry-run");
-const QString kVerbose = QStringLiteral("verbose");
+const std::string kLaserFile = "laser-file";
+const std::string kLaser = "laser";
+const std::string kSlot = "slot";
+const std::string kMode = "mode";
+const std::string kFreq = "freq";
+const std::string kEndFreq = "end-freq";
+const std::string kScanTime = "scan-time";
+const std::string kDryRun = "dry-run";
+const std::string kVerbose = "verbose";
 
-QCommandLineOption valueOption(const QString &name, const char *valueName) {
-    return QCommandLineOption(name, QString(), QLatin1String(valueName));
+OptionSpec valueOption(const std::string &name) {
+    return {{name}, true};
+}
+
+OptionSpec switchOption(const std::string &name) {
+    return {{name}, false};
 }
 
 // Parses the verb's words (args[0] is the verb). Positional words are refused.
-bool parseWords(QCommandLineParser &parser, const QStringList &args, QString &why) {
-    if (!parser.parse(args)) {
-        why = parser.errorText();
+bool parseWords(const Args &args, const std::vector<OptionSpec> &specs, ParsedOptions &parsed,
+                std::string &why) {
+    if (auto bad =
+            parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions, parsed)) {
+        why = *bad;
         return false;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        why = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+    if (!parsed.positional.empty()) {
+        why = msg::ctl::unexpectedArgument(parsed.positional.front());
         return false;
     }
     return true;
 }
 
-bool requireSet(const QCommandLineParser &parser, const QString &name, QString &why) {
-    if (parser.isSet(name))
+bool requireSet(const ParsedOptions &parsed, const std::string &name, std::string &why) {
+    if (parsed.isSet(name))
         return true;
-    why = QStringLiteral("missing --%1").arg(name);
+    why = msg::ctl::missingOption(name);
     return false;
 }
 
 // A finite number in the C locale; an option that is not given keeps `out`.
-bool readNumber(const QCommandLineParser &parser, const QString &name, double &out, QString &why) {
-    if (!parser.isSet(name))
+bool readNumber(const ParsedOptions &parsed, const std::string &name, double &out,
+                std::string &why) {
+    if (!parsed.isSet(name))
         return true;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(parser.value(name), &ok);
-    if (!ok || !std::isfinite(value)) {
-        why = QStringLiteral("--%1: not a number: '%2'").arg(name, parser.value(name));
+    const std::string &text = parsed.values.at(name);
+    double value = 0.0;
+    if (!parseDoubleArg(trimmed(text), &value) || !std::isfinite(value)) {
+        why = msg::ctl::notANumber(name, text);
         return false;
     }
     out = value;
     return true;
 }
 
-// A required index 0 .. count-1, in the C locale.
-bool readIndex(const QCommandLineParser &parser, const QString &name, int count, int &out,
-               QString &why) {
-    if (!requireSet(parser, name, why))
+// A required index 0 .. count-1.
+bool readIndex(const ParsedOptions &parsed, const std::string &name, int count, int &out,
+               std::string &why) {
+    if (!requireSet(parsed, name, why))
         return false;
-    bool ok = false;
-    const int value = QLocale::c().toInt(parser.value(name), &ok);
-    if (!ok || value < 0 || value >= count) {
-        why = QStringLiteral("--%1 must be 0 to %2, not '%3'")
-                  .arg(name)
-                  .arg(count - 1)
-                  .arg(parser.value(name));
+    const std::string &text = parsed.values.at(name);
+    int value = 0;
+    if (!parseIntArg(trimmed(text), &value) || value < 0 || value >= count) {
+        why = msg::ctl::indexOutOfRange(name, count - 1, text);
         return false;
     }
     out = value;
@@ -92,24 +96,22 @@ bool readIndex(const QCommandLineParser &parser, const QString &name, int count,
 }
 
 // Fills LaserProperties from the file, as the panel's menu does.
-bool loadLaserTable(const QString &verb, const QString &path) {
+bool loadLaserTable(const std::string &verb, const std::string &path) {
     std::string why;
-    if (readLaserFile(QFile::encodeName(path).toStdString(), LaserProperties, why))
+    if (readLaserFile(path, LaserProperties, why))
         return true;
-    writeErr(QStringLiteral("orvendelctl %1: %2: %3\n")
-                 .arg(verb, path, QString::fromStdString(why))
-                 .toUtf8());
+    writeErr(msg::ctl::unusableLaserFile(verb, path, why));
     return false;
 }
 
-void writeHelp(const char *usage, const QString &body) {
-    writeOut((QStringLiteral("Usage: %1\n\n").arg(QLatin1String(usage)) + body).toUtf8());
+void writeHelp(const char *usage, const std::string &body) {
+    writeOut("Usage: " + std::string(usage) + "\n\n" + body);
 }
 
 // ---- load ----
 
 struct LoadRequest {
-    QString laserFile;
+    std::string laserFile;
     int laser = 0;
     int mode = MODE_CONST_FREQ;
     double freq = 0.0;
@@ -119,62 +121,61 @@ struct LoadRequest {
     bool verbose = false;
 };
 
-bool readMode(const QCommandLineParser &parser, int &mode, QString &why) {
-    if (!requireSet(parser, kMode, why))
+bool readMode(const ParsedOptions &parsed, int &mode, std::string &why) {
+    if (!requireSet(parsed, kMode, why))
         return false;
-    const QString text = parser.value(kMode);
-    if (text == QLatin1String("const"))
+    const std::string &text = parsed.values.at(kMode);
+    if (text == "const")
         mode = MODE_CONST_FREQ;
-    else if (text == QLatin1String("dds-scan"))
+    else if (text == "dds-scan")
         mode = MODE_DDS_SCAN;
-    else if (text == QLatin1String("dac-scan"))
+    else if (text == "dac-scan")
         mode = MODE_DAC_SCAN;
     else {
-        why = QStringLiteral("--mode must be const, dds-scan or dac-scan, not '%1'").arg(text);
+        why = msg::ctl::badMode(text);
         return false;
     }
     return true;
 }
 
-bool parseLoad(const QStringList &args, LoadRequest &request, QString &why) {
-    QCommandLineParser parser;
-    parser.addOptions({valueOption(kLaserFile, "FILE"), valueOption(kLaser, "N"),
-                       valueOption(kMode, "MODE"), valueOption(kFreq, "MHZ"),
-                       valueOption(kEndFreq, "MHZ"), valueOption(kScanTime, "MS"),
-                       QCommandLineOption(kDryRun), QCommandLineOption(kVerbose)});
-    if (!parseWords(parser, args, why) || !requireSet(parser, kLaserFile, why) ||
-        !readIndex(parser, kLaser, LASER_COUNT, request.laser, why) ||
-        !readMode(parser, request.mode, why) || !requireSet(parser, kFreq, why) ||
-        !readNumber(parser, kFreq, request.freq, why) ||
-        !readNumber(parser, kEndFreq, request.endFreq, why) ||
-        !readNumber(parser, kScanTime, request.scanTime, why))
+bool parseLoad(const Args &args, LoadRequest &request, std::string &why) {
+    const std::vector<OptionSpec> specs = {
+        valueOption(kLaserFile), valueOption(kLaser),    valueOption(kMode),
+        valueOption(kFreq),      valueOption(kEndFreq),  valueOption(kScanTime),
+        switchOption(kDryRun),   switchOption(kVerbose),
+    };
+    ParsedOptions parsed;
+    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kLaserFile, why) ||
+        !readIndex(parsed, kLaser, LASER_COUNT, request.laser, why) ||
+        !readMode(parsed, request.mode, why) || !requireSet(parsed, kFreq, why) ||
+        !readNumber(parsed, kFreq, request.freq, why) ||
+        !readNumber(parsed, kEndFreq, request.endFreq, why) ||
+        !readNumber(parsed, kScanTime, request.scanTime, why))
         return false;
-    request.laserFile = parser.value(kLaserFile);
-    request.dryRun = parser.isSet(kDryRun);
-    request.verbose = parser.isSet(kVerbose);
+    request.laserFile = parsed.values.at(kLaserFile);
+    request.dryRun = parsed.isSet(kDryRun);
+    request.verbose = parsed.isSet(kVerbose);
     return true;
 }
 
 // One line per command, upper-case hex pairs, in the order they are written.
-QByteArray listText(const CommandList &list) {
-    QByteArray text;
+std::string listText(const CommandList &list) {
+    std::string text;
     for (int i = 1; i < list.count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const QByteArray bytes(reinterpret_cast<const char *>(list.buffers[at].get()),
-                               list.lengths[at]);
-        text += bytes.toHex(' ').toUpper() + '\n';
+        text += hexBytes(list.buffers[at].get(), list.lengths[at]) + '\n';
     }
     return text;
 }
 
 // The panel's review, for a terminal: the head line, then every message in
 // the order recorded, each on its own line.
-QByteArray reviewText() {
-    QByteArray text = QByteArray(MSG_REVIEW_HEAD) + '\n';
+std::string reviewText() {
+    std::string text = std::string(msg::sequence::kReviewHead) + '\n';
     for (int i = 0; i < LibErrors.count; ++i) {
-        QByteArray message(LibErrors.messages[i]);
-        while (message.endsWith('\n'))
-            message.chop(1);
+        std::string message = LibErrors.messages[i];
+        while (message.ends_with('\n'))
+            message.pop_back();
         text += message + '\n';
     }
     return text;
@@ -189,50 +190,52 @@ struct OneCommandVerb {
     int (*send)(int laser, int slot); // error sum of the conversation
 };
 
-int runOneCommand(const QStringList &args, const OneCommandVerb &verb) {
-    const QString name = args.value(0);
+std::string oneCommandHelp(const OneCommandVerb &verb) {
+    return std::string(verb.help) + msg::ctl::kOneCommandOptionsHead +
+           (verb.takesSlot ? msg::ctl::kSlotOptionHelp : "") + msg::ctl::kOneCommandHelpTail;
+}
+
+int runOneCommand(const Args &args, const OneCommandVerb &verb) {
+    const std::string &name = args.front();
     if (asksForHelp(args)) {
-        const QLatin1String slotLine(verb.takesSlot ? action_text::SLOT_OPTION_HELP : "");
-        writeHelp(verb.usage,
-                  QLatin1String(verb.help) +
-                      QString(QLatin1String(action_text::ONE_COMMAND_HELP_TAIL)).arg(slotLine));
+        writeHelp(verb.usage, oneCommandHelp(verb));
         return EXIT_DONE;
     }
-    QCommandLineParser parser;
-    parser.addOptions({valueOption(kLaserFile, "FILE"), valueOption(kLaser, "N")});
+    std::vector<OptionSpec> specs = {valueOption(kLaserFile), valueOption(kLaser)};
     if (verb.takesSlot)
-        parser.addOption(valueOption(kSlot, "S"));
-    QString why;
+        specs.push_back(valueOption(kSlot));
+    ParsedOptions parsed;
+    std::string why;
     int laser = 0;
     int slot = 0;
-    if (!parseWords(parser, args, why) || !requireSet(parser, kLaserFile, why) ||
-        !readIndex(parser, kLaser, LASER_COUNT, laser, why) ||
-        (verb.takesSlot && !readIndex(parser, kSlot, SLOT_COUNT, slot, why)))
-        return usageError(name, why, QLatin1String(verb.usage));
-    if (!loadLaserTable(name, parser.value(kLaserFile)))
+    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kLaserFile, why) ||
+        !readIndex(parsed, kLaser, LASER_COUNT, laser, why) ||
+        (verb.takesSlot && !readIndex(parsed, kSlot, SLOT_COUNT, slot, why)))
+        return usageError(name, why, verb.usage);
+    if (!loadLaserTable(name, parsed.values.at(kLaserFile)))
         return EXIT_USAGE;
     return verb.send(laser, slot) == 0 ? EXIT_DONE : EXIT_TRANSPORT;
 }
 
 } // namespace
 
-int runLoad(const QStringList &args) {
-    const QString name = args.value(0);
+int runLoad(const Args &args) {
+    const std::string &name = args.front();
     if (asksForHelp(args)) {
-        writeHelp(action_text::LOAD_USAGE, QLatin1String(action_text::LOAD_HELP));
+        writeHelp(msg::ctl::kLoadUsage, msg::ctl::kLoadHelp);
         return EXIT_DONE;
     }
     LoadRequest request;
-    QString why;
+    std::string why;
     if (!parseLoad(args, request, why))
-        return usageError(name, why, QLatin1String(action_text::LOAD_USAGE));
+        return usageError(name, why, msg::ctl::kLoadUsage);
     if (!loadLaserTable(name, request.laserFile))
         return EXIT_USAGE;
 
     const EventListBuild build = buildEventList(LaserProperties[request.laser], request.mode,
                                                 request.freq, request.endFreq, request.scanTime);
     if (build.dacScanRequested) {
-        writeErr(QByteArray(MSG_DAC_SCAN_TEXT) + '\n');
+        writeErr(std::string(msg::sequence::kDacScanText) + '\n');
         return EXIT_REFUSED;
     }
     if (LibErrors.count > 0) {
@@ -246,18 +249,18 @@ int runLoad(const QStringList &args) {
     return deliverCommandList(request.laser, build.list) == 0 ? EXIT_DONE : EXIT_TRANSPORT;
 }
 
-int runReset(const QStringList &args) {
-    return runOneCommand(args, {action_text::RESET_USAGE, action_text::RESET_HELP, false,
+int runReset(const Args &args) {
+    return runOneCommand(args, {msg::ctl::kResetUsage, msg::ctl::kResetHelp, false,
                                 [](int laser, int) { return resetDDS(laser); }});
 }
 
-int runFlashRun(const QStringList &args) {
-    return runOneCommand(args, {action_text::FLASH_RUN_USAGE, action_text::FLASH_RUN_HELP, true,
+int runFlashRun(const Args &args) {
+    return runOneCommand(args, {msg::ctl::kFlashRunUsage, msg::ctl::kFlashRunHelp, true,
                                 [](int laser, int slot) { return runFlashConfig(laser, slot); }});
 }
 
-int runFlashSave(const QStringList &args) {
+int runFlashSave(const Args &args) {
     return runOneCommand(args,
-                         {action_text::FLASH_SAVE_USAGE, action_text::FLASH_SAVE_HELP, true,
+                         {msg::ctl::kFlashSaveUsage, msg::ctl::kFlashSaveHelp, true,
                           [](int laser, int slot) { return saveConfigToFlash(laser, slot); }});
 }

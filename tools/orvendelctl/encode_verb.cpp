@@ -1,118 +1,143 @@
 // `orvendelctl encode`: one command from the command line, or one per line
 // from standard input. The verb reads its own words: a negative number such
 // as "-1" is an argument, never an option.
-#include "tools/orvendelctl/encoder_table.h"
+#include "devicelib/encoder_table.h"
+#include "tools/orvendelctl/line_reader.h"
+#include "tools/orvendelctl/messages.h"
+#include "tools/orvendelctl/numbers.h"
 #include "tools/orvendelctl/verbs.h"
 
-#include <QFile>
+#include <cstdio>
 #include <optional>
 
 namespace {
 
-const QString kUsage = QStringLiteral("orvendelctl encode NAME [ARG...] [--dds-clock MHZ]\n"
-                                      "       orvendelctl encode - [--dds-clock MHZ] < LINES");
-const QString kClockOption = QStringLiteral("--dds-clock");
-constexpr qint64 kMaxLineLength = 4096; // longer input lines are refused, not split
-constexpr double kDefaultClock = 0.0;   // the DDS clock before any laser is loaded
-constexpr qsizetype kMaxQuoted = 40;    // longest piece of input echoed in a message
+using encoders::ArgKind;
+using encoders::ArgValue;
+using encoders::Entry;
+
+constexpr std::string_view kClockOption = "--dds-clock";
+constexpr std::size_t kMaxLineLength = 4096; // longer input lines are refused, not split
+constexpr double kDefaultClock = 0.0;        // the DDS clock before any laser is loaded
+constexpr std::size_t kMaxQuoted = 40;       // longest piece of input echoed, in UTF-16 units
+
+// Bytes of the first `units` UTF-16 units of UTF-8 text, never cutting a
+// character: long words are cut to the length the operator has always seen.
+std::size_t prefixOfUnits(std::string_view word, std::size_t units) {
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    while (at < word.size()) {
+        const auto lead = static_cast<unsigned char>(word[at]);
+        const std::size_t bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t weight = bytes == 4 ? 2 : 1; // outside the BMP: a surrogate pair
+        if (counted + weight > units)
+            break;
+        counted += weight;
+        at = std::min(word.size(), at + bytes);
+    }
+    return at;
+}
 
 // A word of the input as messages show it: quoted, and cut when long.
-QString quoted(const QString &word) {
-    if (word.size() <= kMaxQuoted)
-        return QLatin1Char('\'') + word + QLatin1Char('\'');
-    return QLatin1Char('\'') + word.left(kMaxQuoted) + QLatin1String("...'");
+std::string quoted(std::string_view word) {
+    const std::size_t cut = prefixOfUnits(word, kMaxQuoted);
+    if (cut == word.size())
+        return "'" + std::string(word) + "'";
+    return "'" + std::string(word.substr(0, cut)) + "...'";
 }
 
 // The words of one command, options taken out.
 struct CommandWords {
-    QStringList positional;
-    std::optional<QString> clockText;
+    Args positional;
+    std::optional<std::string> clockText;
     bool help = false;
 };
 
 // A command ready to encode.
 struct Request {
-    const EncoderEntry *entry = nullptr;
-    ArgValue values[kMaxEncoderArgs] = {};
+    const Entry *entry = nullptr;
+    ArgValue values[encoders::kMaxArgs] = {};
     double clock = kDefaultClock;
 };
 
 // Failure to understand a command: the reason, and the usage that fits it.
 struct Malformed {
-    QString reason;
-    QString usage = kUsage;
+    std::string reason;
+    std::string usage = msg::ctl::kEncodeUsage;
 };
 
-std::optional<Malformed> splitWords(const QStringList &words, CommandWords *out) {
+std::optional<Malformed> splitWords(std::span<const std::string> words, CommandWords *out) {
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString &word = words[i];
-        if (optionsEnded || !word.startsWith(QLatin1String("--"))) {
-            if (!optionsEnded && word == QLatin1String("-h"))
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string &word = words[i];
+        if (optionsEnded || !word.starts_with("--")) {
+            if (!optionsEnded && word == "-h")
                 out->help = true;
             else
-                out->positional << word;
-        } else if (word == QLatin1String("--")) {
+                out->positional.push_back(word);
+        } else if (word == "--") {
             optionsEnded = true;
-        } else if (word == QLatin1String("--help")) {
+        } else if (word == "--help") {
             out->help = true;
         } else if (word == kClockOption) {
             if (i + 1 >= words.size())
-                return Malformed{QStringLiteral("--dds-clock needs a value")};
+                return Malformed{msg::ctl::kClockNeedsValue};
             out->clockText = words[++i];
-        } else if (word.startsWith(kClockOption + QLatin1Char('='))) {
-            out->clockText = word.mid(kClockOption.size() + 1);
+        } else if (word.starts_with(std::string(kClockOption) + "=")) {
+            out->clockText = word.substr(kClockOption.size() + 1);
         } else {
-            return Malformed{QStringLiteral("unknown option %1").arg(quoted(word))};
+            return Malformed{msg::ctl::unknownEncodeOption(quoted(word))};
         }
     }
     return std::nullopt;
 }
 
-QString encoderUsage(const EncoderEntry &entry) {
-    const QString names = argumentNames(entry);
-    return QStringLiteral("orvendelctl encode %1%2 [--dds-clock MHZ]")
-        .arg(QLatin1String(entry.name), names.isEmpty() ? QString() : QLatin1Char(' ') + names);
+// "PROFILE FREQUENCY": the entry's argument names for usage lines.
+std::string argumentNames(const Entry &entry) {
+    std::string names;
+    for (int i = 0; i < entry.argCount; ++i)
+        names += (i > 0 ? " " : "") + std::string(entry.args[i].name);
+    return names;
 }
 
-std::optional<Malformed> parseArguments(const QStringList &texts, Request *out) {
-    const EncoderEntry &entry = *out->entry;
+std::string encoderUsage(const Entry &entry) {
+    return msg::ctl::encoderUsage(entry.name, argumentNames(entry));
+}
+
+std::optional<Malformed> parseArguments(std::span<const std::string> texts, Request *out) {
+    const Entry &entry = *out->entry;
     for (int i = 0; i < entry.argCount; ++i) {
-        const ArgSpec &param = entry.args[i];
-        const QString &text = texts[i];
-        const bool ok = param.kind == ArgKind::Int ? parseIntArg(text, &out->values[i].i)
-                                                   : parseDoubleArg(text, &out->values[i].d);
-        if (!ok) {
-            const char *kind = param.kind == ArgKind::Int ? "integer" : "number";
-            return Malformed{QStringLiteral("bad %1 %2 for %3")
-                                 .arg(QLatin1String(kind), quoted(text), QLatin1String(param.name)),
+        const encoders::ArgSpec &param = entry.args[i];
+        const std::string &text = texts[static_cast<std::size_t>(i)];
+        const bool integer = param.kind == ArgKind::Int;
+        const bool ok = integer ? parseIntArg(text, &out->values[i].i)
+                                : parseDoubleArg(text, &out->values[i].d);
+        if (!ok)
+            return Malformed{msg::ctl::badArgument(integer, quoted(text), param.name),
                              encoderUsage(entry)};
-        }
     }
     return std::nullopt;
 }
 
-std::optional<Malformed> parseClock(const std::optional<QString> &text, double *clock) {
+std::optional<Malformed> parseClock(const std::optional<std::string> &text, double *clock) {
     if (text && !parseDoubleArg(*text, clock))
-        return Malformed{QStringLiteral("bad number %1 for --dds-clock").arg(quoted(*text))};
+        return Malformed{msg::ctl::badClock(quoted(*text))};
     return std::nullopt;
 }
 
 // Positional words (NAME ARG...) and the clock into a request.
 std::optional<Malformed> buildRequest(const CommandWords &words, double defaultClock,
                                       Request *out) {
-    if (words.positional.isEmpty())
-        return Malformed{QStringLiteral("missing command name")};
-    const QString &name = words.positional.first();
-    out->entry = findEncoder(name);
+    if (words.positional.empty())
+        return Malformed{msg::ctl::kMissingCommandName};
+    const std::string &name = words.positional.front();
+    out->entry = encoders::find(name);
     if (out->entry == nullptr)
-        return Malformed{QStringLiteral("unknown command %1").arg(quoted(name))};
-    const QStringList texts = words.positional.mid(1);
-    if (texts.size() != out->entry->argCount) {
-        return Malformed{QStringLiteral("%1 takes %2 argument(s), got %3")
-                             .arg(QLatin1String(out->entry->name))
-                             .arg(out->entry->argCount)
-                             .arg(texts.size()),
+        return Malformed{msg::ctl::unknownCommand(quoted(name))};
+    const auto texts = std::span(words.positional).subspan(1);
+    if (texts.size() != static_cast<std::size_t>(out->entry->argCount)) {
+        return Malformed{msg::ctl::argumentCount(out->entry->name, out->entry->argCount,
+                                                 static_cast<int>(texts.size())),
                          encoderUsage(*out->entry)};
     }
     out->clock = defaultClock;
@@ -121,87 +146,83 @@ std::optional<Malformed> buildRequest(const CommandWords &words, double defaultC
     return parseArguments(texts, out);
 }
 
-QByteArray helpText() {
-    QString text =
-        QStringLiteral("Usage: %1\n\n"
-                       "Encodes one controller command and prints its bytes as hex.\n"
-                       "NAME is the encoder's name (case does not matter); the arguments\n"
-                       "are its own, in its order. With '-', reads one command per line\n"
-                       "from standard input and prints one line per command.\n\n"
-                       "Options:\n"
-                       "  --dds-clock MHZ  DDS clock for the frequency commands (default 0)\n"
-                       "  -h, --help       Show this help\n\n"
-                       "Exit status: 0 accepted, 1 rejected, 2 bad usage.\n\n"
-                       "Commands:\n")
-            .arg(kUsage);
-    for (const EncoderEntry &entry : encoderTable())
-        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(entry.name), argumentNames(entry));
-    return text.toUtf8();
+std::string helpText() {
+    std::string text =
+        "Usage: " + std::string(msg::ctl::kEncodeUsage) + "\n\n" + msg::ctl::kEncodeHelpBody;
+    for (const Entry &entry : encoders::table())
+        text += "  " + std::string(entry.name) + " " + argumentNames(entry) + "\n";
+    return text;
+}
+
+// ---- Encoding ----
+
+struct EncodeResult {
+    bool accepted;
+    std::string bytes;   // the command as hex when accepted (may be empty)
+    std::string message; // the recorded message when rejected, final line break dropped
+};
+
+// Empties LibErrors, sets ddsClock, calls the encoder and collects the outcome.
+EncodeResult runEncoder(const Request &request) {
+    LibErrors.count = 0;
+    ddsClock = request.clock;
+    int length = 0;
+    const CmdBuffer buffer = request.entry->call(request.values, &length);
+    if (LibErrors.count > 0) {
+        std::string message = LibErrors.messages[0];
+        if (message.ends_with('\n'))
+            message.pop_back();
+        return {false, {}, message};
+    }
+    // Accepted; a command without bytes (StopDDSScan) has no buffer.
+    return {true, length > 0 ? hexBytes(buffer.get(), length) : std::string(), {}};
 }
 
 // ---- Line-by-line form ----
 
 struct LineOutcome {
-    QByteArray text; // without the line break
+    std::string text; // without the line break
     enum { Accepted, Rejected, Malformed } kind;
 };
 
-LineOutcome encodeLine(const QString &line, double defaultClock) {
+LineOutcome encodeLine(const Args &lineWords, double defaultClock) {
     CommandWords words;
     Request request;
-    std::optional<Malformed> bad =
-        splitWords(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), &words);
+    std::optional<Malformed> bad = splitWords(lineWords, &words);
     if (!bad && words.help)
-        bad = Malformed{QStringLiteral("--help is not a command")};
+        bad = Malformed{msg::ctl::kHelpIsNoCommand};
     if (!bad)
         bad = buildRequest(words, defaultClock, &request);
     if (bad)
-        return {"error: " + bad->reason.toUtf8(), LineOutcome::Malformed};
-    const EncodeResult result = runEncoder(*request.entry, request.values, request.clock);
+        return {msg::ctl::kErrorPrefix + bad->reason, LineOutcome::Malformed};
+    const EncodeResult result = runEncoder(request);
     if (!result.accepted)
-        return {"rejected: " + result.message, LineOutcome::Rejected};
-    return {hexBytes(result.bytes), LineOutcome::Accepted};
-}
-
-// Reads one input line of at most kMaxLineLength bytes. A longer line is
-// consumed to its end and reported through *tooLong.
-bool readBoundedLine(QFile &in, QByteArray *line, bool *tooLong) {
-    *line = in.readLine(kMaxLineLength + 2);
-    if (line->isEmpty())
-        return false;
-    *tooLong = false;
-    while (!line->endsWith('\n') && line->size() > kMaxLineLength) {
-        *tooLong = true;
-        *line = in.readLine(kMaxLineLength + 2); // drop the rest, one bounded piece at a time
-        if (line->isEmpty())
-            break;
-    }
-    if (line->endsWith('\n') && line->size() > kMaxLineLength + 1)
-        *tooLong = true;
-    return true;
+        return {msg::ctl::kRejectedPrefix + result.message, LineOutcome::Rejected};
+    return {result.bytes, LineOutcome::Accepted};
 }
 
 int encodeStream(double defaultClock) {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        writeErr("orvendelctl encode: cannot read standard input\n");
-        return 2;
-    }
+    LineReader in(stdin, kMaxLineLength);
     bool anyMalformed = false;
     bool anyRejected = false;
-    QByteArray raw;
+    std::string line;
     bool tooLong = false;
-    while (readBoundedLine(in, &raw, &tooLong)) {
-        LineOutcome outcome{"error: line too long", LineOutcome::Malformed};
+    while (in.next(&line, &tooLong)) {
+        LineOutcome outcome{std::string(msg::ctl::kErrorPrefix) + msg::ctl::kLineTooLong,
+                            LineOutcome::Malformed};
         if (!tooLong) {
-            const QString line = QString::fromUtf8(raw).simplified();
-            if (line.isEmpty())
+            const Args words = splitOnBlanks(line);
+            if (words.empty())
                 continue;
-            outcome = encodeLine(line, defaultClock);
+            outcome = encodeLine(words, defaultClock);
         }
         anyMalformed = anyMalformed || outcome.kind == LineOutcome::Malformed;
         anyRejected = anyRejected || outcome.kind == LineOutcome::Rejected;
         writeOut(outcome.text + '\n');
+    }
+    if (in.failed()) {
+        writeErr(msg::ctl::kCannotReadInput);
+        return 2;
     }
     return anyMalformed ? 2 : anyRejected ? 1 : 0;
 }
@@ -211,33 +232,32 @@ int encodeStream(double defaultClock) {
 int encodeOne(const CommandWords &words) {
     Request request;
     if (auto bad = buildRequest(words, kDefaultClock, &request))
-        return usageError(QStringLiteral("encode"), bad->reason, bad->usage);
-    const EncodeResult result = runEncoder(*request.entry, request.values, request.clock);
+        return usageError("encode", bad->reason, bad->usage);
+    const EncodeResult result = runEncoder(request);
     if (!result.accepted) {
         writeErr(result.message + '\n');
         return 1;
     }
-    writeOut(hexBytes(result.bytes) + '\n');
+    writeOut(result.bytes + '\n');
     return 0;
 }
 
 } // namespace
 
-int runEncode(const QStringList &args) {
+int runEncode(const Args &args) {
     CommandWords words;
-    if (auto bad = splitWords(args.mid(1), &words))
-        return usageError(QStringLiteral("encode"), bad->reason, bad->usage);
+    if (auto bad = splitWords(std::span(args).subspan(1), &words))
+        return usageError("encode", bad->reason, bad->usage);
     if (words.help) {
         writeOut(helpText());
         return 0;
     }
-    if (words.positional.value(0) != QLatin1String("-"))
+    if (words.positional.empty() || words.positional.front() != "-")
         return encodeOne(words);
     if (words.positional.size() > 1)
-        return usageError(QStringLiteral("encode"), QStringLiteral("'-' takes no arguments"),
-                          kUsage);
+        return usageError("encode", msg::ctl::kDashTakesNoArguments, msg::ctl::kEncodeUsage);
     double clock = kDefaultClock;
     if (auto bad = parseClock(words.clockText, &clock))
-        return usageError(QStringLiteral("encode"), bad->reason, kUsage);
+        return usageError("encode", bad->reason, msg::ctl::kEncodeUsage);
     return encodeStream(clock);
 }

@@ -1,29 +1,30 @@
 // The verbs of orvendelctl. A verb is one entry of kVerbs: main() dispatches
 // on its name and hands it the words of the command line from the verb on
-// (args[0] is the verb itself, so the list can go to QCommandLineParser as it
-// stands). A verb returns the process exit status: 0 done, 1 refused or
-// failed, 2 bad usage. Every verb answers `--help` itself.
+// (args[0] is the verb itself). A verb returns the process exit status:
+// 0 done, 1 refused or failed, 2 bad usage. Every verb answers `--help`
+// itself.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Args = std::vector<std::string>;
 
 // Encodes one command, or one per line from standard input (encode_verb.cpp).
-int runEncode(const QStringList &args);
+int runEncode(const Args &args);
 
-// ---- Controller actions: hooks implemented in action_verbs.cpp ----
-int runLoad(const QStringList &args);
-int runReset(const QStringList &args);
-int runFlashRun(const QStringList &args);
-int runFlashSave(const QStringList &args);
+// ---- Controller actions: action_verbs.cpp ----
+int runLoad(const Args &args);
+int runReset(const Args &args);
+int runFlashRun(const Args &args);
+int runFlashSave(const Args &args);
 
 struct Verb {
     const char *name;     // the word on the command line
     const char *synopsis; // arguments shown after "orvendelctl NAME"
     const char *summary;  // one line for `orvendelctl --help`
-    int (*run)(const QStringList &args);
+    int (*run)(const Args &args);
 };
 
 // Add a verb here; main() needs no other change.
@@ -36,30 +37,15 @@ inline constexpr Verb kVerbs[] = {
     {"flash-save", "[OPTION...]", "Save the sequence in RAM into a flash slot", runFlashSave},
 };
 
-// ---- Output shared by the verbs: raw bytes, flushed at once ----
-inline void writeOut(const QByteArray &bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+// ---- Shared by the verbs (cli_io.cpp) ----
 
-inline void writeErr(const QByteArray &bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
-}
+// Raw bytes to standard output or standard error, flushed at once so that a
+// script reading line by line sees each answer as it is made.
+void writeOut(std::string_view bytes);
+void writeErr(std::string_view bytes);
 
 // "orvendelctl VERB: REASON" and a usage line on standard error; returns 2.
-inline int usageError(const QString &verb, const QString &reason, const QString &usage) {
-    writeErr(QStringLiteral("orvendelctl %1: %2\nUsage: %3\n").arg(verb, reason, usage).toUtf8());
-    return 2;
-}
+int usageError(std::string_view verb, std::string_view reason, std::string_view usage);
 
-// True when the verb's own words ask for help.
-inline bool asksForHelp(const QStringList &args) {
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--"))
-            return false;
-        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
-            return true;
-    }
-    return false;
-}
+// True when the verb's own words (before any "--") ask for help.
+bool asksForHelp(const Args &args);

@@ -1,0 +1,170 @@
+// Every text orvendelctl prints of its own: usage, help, and the reasons it
+// refuses a command line. Scripts read these, so they stay as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace msg::ctl {
+
+// ---- The tool ----
+
+inline constexpr char kTopUsage[] =
+    "orvendelctl VERB [ARG...]   (orvendelctl --help lists the verbs)";
+inline constexpr char kTopHelpHead[] =
+    "Usage: orvendelctl VERB [ARG...]\n"
+    "Encodes controller commands and runs controller actions.\n\n"
+    "Verbs:\n";
+inline constexpr char kTopHelpTail[] = "\nOptions:\n"
+                                       "  -h, --help  Show this help\n\n"
+                                       "'orvendelctl VERB --help' shows the arguments of a verb.\n";
+inline constexpr char kMissingVerb[] = "missing verb";
+inline std::string unknownVerb(std::string_view verb) {
+    return "unknown verb '" + std::string(verb) + "'";
+}
+
+// "orvendelctl: REASON" or "orvendelctl VERB: REASON", then the usage line.
+inline std::string usageError(std::string_view verb, std::string_view reason,
+                              std::string_view usage) {
+    const std::string who = verb.empty() ? "orvendelctl" : "orvendelctl " + std::string(verb);
+    return who + ": " + std::string(reason) + "\nUsage: " + std::string(usage) + "\n";
+}
+
+// ---- Options (the wording scripts have always seen) ----
+
+inline std::string unknownOption(std::string_view name) {
+    return "Unknown option '" + std::string(name) + "'.";
+}
+// `names` already joined with ", ".
+inline std::string unknownOptions(std::string_view names) {
+    return "Unknown options: " + std::string(names) + ".";
+}
+inline std::string missingValue(std::string_view word) {
+    return "Missing value after '" + std::string(word) + "'.";
+}
+inline std::string unexpectedValue(std::string_view word) {
+    return "Unexpected value after '" + std::string(word) + "'.";
+}
+
+// ---- encode ----
+
+inline constexpr char kEncodeUsage[] = "orvendelctl encode NAME [ARG...] [--dds-clock MHZ]\n"
+                                       "       orvendelctl encode - [--dds-clock MHZ] < LINES";
+inline constexpr char kEncodeHelpBody[] =
+    "Encodes one controller command and prints its bytes as hex.\n"
+    "NAME is the encoder's name (case does not matter); the arguments\n"
+    "are its own, in its order. With '-', reads one command per line\n"
+    "from standard input and prints one line per command.\n\n"
+    "Options:\n"
+    "  --dds-clock MHZ  DDS clock for the frequency commands (default 0)\n"
+    "  -h, --help       Show this help\n\n"
+    "Exit status: 0 accepted, 1 rejected, 2 bad usage.\n\n"
+    "Commands:\n";
+inline std::string encoderUsage(std::string_view name, std::string_view argumentNames) {
+    return "orvendelctl encode " + std::string(name) +
+           (argumentNames.empty() ? "" : " " + std::string(argumentNames)) + " [--dds-clock MHZ]";
+}
+
+inline constexpr char kMissingCommandName[] = "missing command name";
+inline constexpr char kClockNeedsValue[] = "--dds-clock needs a value";
+inline constexpr char kDashTakesNoArguments[] = "'-' takes no arguments";
+inline constexpr char kHelpIsNoCommand[] = "--help is not a command";
+inline constexpr char kLineTooLong[] = "line too long";
+inline constexpr char kCannotReadInput[] = "orvendelctl encode: cannot read standard input\n";
+// `quoted` is the word as messages show it: quoted, and cut when long.
+inline std::string unknownCommand(std::string_view quoted) {
+    return "unknown command " + std::string(quoted);
+}
+inline std::string unknownEncodeOption(std::string_view quoted) {
+    return "unknown option " + std::string(quoted);
+}
+inline std::string argumentCount(std::string_view name, int takes, int got) {
+    return std::string(name) + " takes " + std::to_string(takes) + " argument(s), got " +
+           std::to_string(got);
+}
+inline std::string badArgument(bool integer, std::string_view quoted, std::string_view name) {
+    return std::string("bad ") + (integer ? "integer " : "number ") + std::string(quoted) +
+           " for " + std::string(name);
+}
+inline std::string badClock(std::string_view quoted) {
+    return "bad number " + std::string(quoted) + " for --dds-clock";
+}
+// Prefixes of the line-by-line form's answers.
+inline constexpr char kRejectedPrefix[] = "rejected: ";
+inline constexpr char kErrorPrefix[] = "error: ";
+
+// ---- Controller actions ----
+
+inline constexpr char kLoadUsage[] =
+    "orvendelctl load --laser-file FILE --laser N --mode const|dds-scan|dac-scan --freq MHZ "
+    "[--end-freq MHZ] [--scan-time MS] [--dry-run] [--verbose]";
+inline constexpr char kResetUsage[] = "orvendelctl reset --laser-file FILE --laser N";
+inline constexpr char kFlashRunUsage[] =
+    "orvendelctl flash-run --laser-file FILE --laser N --slot S";
+inline constexpr char kFlashSaveUsage[] =
+    "orvendelctl flash-save --laser-file FILE --laser N --slot S";
+
+inline constexpr char kLoadHelp[] =
+    "RAM load: builds the sequence of one laser exactly as the panel's RAM-load button\n"
+    "does, checks it, and writes it to that laser's controller over one connection.\n"
+    "\n"
+    "  --laser-file FILE  laser properties file (352 bytes: four lasers)\n"
+    "  --laser N          laser 0..3 of the file\n"
+    "  --mode MODE        const, dds-scan or dac-scan (dac-scan is not available yet)\n"
+    "  --freq MHZ         lock frequency; the start of a scan; negative locks below\n"
+    "  --end-freq MHZ     end frequency of a scan (default 0)\n"
+    "  --scan-time MS     duration of a scan in milliseconds (default 0)\n"
+    "  --dry-run          connect to nothing; print the commands that would be written\n"
+    "  --verbose          print the commands written\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "Numbers use the C locale ('.' as the decimal point); '--freq -3000' and\n"
+    "'--freq=-3000' both work. Printed commands: one line each, upper-case hex pairs\n"
+    "separated by single spaces, in the order written (standard output).\n"
+    "\n"
+    "Exit status: 0 written (or built, with --dry-run); 1 the sequence was refused\n"
+    "(its messages on standard error) or dac-scan was asked for; 2 bad usage or an\n"
+    "unusable laser file; 3 the connection, a write or the close failed.\n";
+
+inline constexpr char kOneCommandOptionsHead[] =
+    "\n"
+    "  --laser-file FILE  laser properties file (352 bytes: four lasers)\n"
+    "  --laser N          laser 0..3 of the file\n";
+inline constexpr char kSlotOptionHelp[] = "  --slot S           flash slot 0..4\n";
+inline constexpr char kOneCommandHelpTail[] =
+    "  -h, --help         show this help\n"
+    "\n"
+    "Exit status: 0 sent; 2 bad usage or an unusable laser file; 3 the connection,\n"
+    "the write or the close failed (the reasons on standard error).\n";
+
+inline constexpr char kResetHelp[] = "Resets the DDS of one laser's controller. Takes no --slot.\n";
+inline constexpr char kFlashRunHelp[] =
+    "Makes one laser's controller run the configuration stored in a flash slot.\n";
+inline constexpr char kFlashSaveHelp[] =
+    "Makes one laser's controller save the sequence held in its RAM (the last RAM\n"
+    "load) into a flash slot. Only the command is sent: this tool keeps no slot table.\n";
+
+inline std::string unexpectedArgument(std::string_view word) {
+    return "unexpected argument '" + std::string(word) + "'";
+}
+inline std::string missingOption(std::string_view name) {
+    return "missing --" + std::string(name);
+}
+inline std::string notANumber(std::string_view name, std::string_view text) {
+    return "--" + std::string(name) + ": not a number: '" + std::string(text) + "'";
+}
+inline std::string indexOutOfRange(std::string_view name, int last, std::string_view text) {
+    return "--" + std::string(name) + " must be 0 to " + std::to_string(last) + ", not '" +
+           std::string(text) + "'";
+}
+inline std::string badMode(std::string_view text) {
+    return "--mode must be const, dds-scan or dac-scan, not '" + std::string(text) + "'";
+}
+// The laser file could not be used: "orvendelctl VERB: PATH: WHY".
+inline std::string unusableLaserFile(std::string_view verb, std::string_view path,
+                                     std::string_view why) {
+    return "orvendelctl " + std::string(verb) + ": " + std::string(path) + ": " + std::string(why) +
+           "\n";
+}
+
+} // namespace msg::ctl
