@@ -6,6 +6,7 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/worked_example.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -26,8 +28,7 @@ constexpr int kSimLaser = 0;         // the simulator, DDS clock 1000 MHz, CP 0/
 constexpr int kUnreachableLaser = 1; // a loopback port where nothing listens
 constexpr int kBadCpLaser = 2;       // the simulator, charge-pump setting 1 = 10
 
-const std::string kWorkedExample = "C0\nC1 A1\nC1 A0 01\nC1 A9 00 00\nC1 A6 03\nC1 AF 01\n"
-                                   "C1 A5 00 00 00 00 18\nC1 A8 02\nC1 A2\nC4 01\n";
+const std::string kWorkedExample = testsupport::workedExampleText();
 const std::string kUnreachableLines = "TCP Connection Error: -2\n"
                                       "Unable To Establish Connection\n"
                                       "Error sending Data\n"
@@ -54,8 +55,12 @@ class ActionCli : public ::testing::Test {
             laserAt("Sim", sim_.port(0)), laserAt("Nowhere", testsupport::unusedLoopbackPort()),
             laserAt("BadCp", sim_.port(0)), laserAt("Spare", sim_.port(0))};
         lasers[kBadCpLaser].cpSetting1 = 10;
+        writeLaserFile(laserFile(), lasers);
+    }
+
+    static void writeLaserFile(const QString &path, const LaserProperty (&lasers)[LASER_COUNT]) {
         const QByteArray image = testsupport::laserFileImage(lasers);
-        QFile file(laserFile());
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(image), image.size());
     }
@@ -253,6 +258,44 @@ TEST_F(ActionCli, EveryVerbAnswersHelp) {
         EXPECT_EQ(o.out.find("--slot S") != std::string::npos,
                   std::string(verb).rfind("flash-", 0) == 0);
     }
+}
+
+// A laser whose DDS clock is infinite or huge would get tuning word 0 (the
+// DDS output off) for its lock frequency: the RAM load is refused instead.
+TEST_F(ActionCli, LoadRefusesALaserWhoseClockGivesNoTuningWord) {
+    LaserProperty lasers[LASER_COUNT] = {
+        laserAt("Infinite", sim_.port(0)), laserAt("Huge", sim_.port(0)),
+        laserAt("Negative", sim_.port(0)), laserAt("Sim", sim_.port(0))};
+    lasers[0].ddsClock = std::numeric_limits<double>::infinity();
+    lasers[1].ddsClock = 1e300;
+    lasers[2].ddsClock = -1000.0;
+    const QString file = dir_.filePath(QStringLiteral("clocks.laser"));
+    writeLaserFile(file, lasers);
+    for (int laser : {0, 1, 2}) {
+        SCOPED_TRACE(laser);
+        const Outcome o = runCtl({"load", "--laser-file", file, "--laser", QString::number(laser),
+                                  "--mode", "const", "--freq", "3000"});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, kReviewHead + "Unnaceptable Frequency or Profile Setting\n");
+    }
+    expectNothingSentEarlier();
+}
+
+// Option values may carry blanks around them; a number is read with '.' as
+// its decimal point and nothing else, so "3,000" is no number at all.
+TEST_F(ActionCli, OptionValuesAreReadStrictly) {
+    const Outcome spaced = runCtl({"load", "--laser-file", laserFile(), "--laser", " 0 ", "--mode",
+                                   "const", "--freq", "+3e3 ", "--dry-run"});
+    EXPECT_EQ(spaced.exitCode, 0);
+    EXPECT_EQ(spaced.err, "");
+    EXPECT_EQ(spaced.out, kWorkedExample);
+
+    const Outcome grouped = runCtl(args("load", kSimLaser, {"--mode", "const", "--freq", "3,000"}));
+    EXPECT_EQ(grouped.exitCode, 2);
+    EXPECT_EQ(grouped.err.rfind("orvendelctl load: --freq: not a number: '3,000'\nUsage: ", 0), 0u)
+        << grouped.err;
+    expectNothingSentEarlier();
 }
 
 } // namespace

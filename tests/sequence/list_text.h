@@ -5,6 +5,7 @@
 #include "app/core/command_list.h"
 #include "app/tables.h"
 #include "devicelib/liberrors.h"
+#include "tests/support/worked_example.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,16 +53,4 @@ inline LaserProperty exampleLaser(const char *name = "Probe", const char *host =
 }
 
 // The worked example: 3000 MHz constant, ten commands, 30 bytes.
-inline const std::vector<std::string> &workedExampleLines() {
-    static const std::vector<std::string> lines = {"C0",
-                                                   "C1 A1",
-                                                   "C1 A0 01",
-                                                   "C1 A9 00 00",
-                                                   "C1 A6 03",
-                                                   "C1 AF 01",
-                                                   "C1 A5 00 00 00 00 18",
-                                                   "C1 A8 02",
-                                                   "C1 A2",
-                                                   "C4 01"};
-    return lines;
-}
+using testsupport::workedExampleLines;
