@@ -254,11 +254,11 @@ void cpRefusals(std::vector<PlanRefusal> &out, const std::string &message,
 void refusalsFor(std::vector<PlanRefusal> &out, const std::string &message,
                  const BuildFacts &facts) {
     const std::string_view text = message;
-    if (text == MSG_FREQ_RANGE)
+    if (text == msg::sequence::kFreqRange)
         frequencyRangeRefusals(out, message, facts);
     else if (text == msg::kFrequency)
         out.push_back(lockRefusal(message, facts));
-    else if (text == MSG_RAMP_ACROSS_ZERO)
+    else if (text == msg::sequence::kRampAcrossZero)
         out.push_back(endRefusal(message, facts));
     else if (text == msg::kScanRange)
         scanRangeRefusals(out, message, facts);
@@ -266,7 +266,7 @@ void refusalsFor(std::vector<PlanRefusal> &out, const std::string &message,
         out.push_back(timeRefusal(message, facts));
     else if (text == msg::kCpCurrent)
         cpRefusals(out, message, facts.laser);
-    else if (text == MSG_MAX_CMD)
+    else if (text == msg::sequence::kMaxCmd)
         out.push_back({plan_field::kList, message, msg::plan::kListRange});
     else
         out.push_back({"", message, ""}); // no value of the setting carries it
@@ -279,8 +279,8 @@ bool buildsLock(int mode) {
 }
 
 void planDacScan(SettingPlan &plan) {
-    plan.messages.push_back(MSG_DAC_SCAN_TEXT);
-    plan.fields.push_back({plan_field::kMode, MSG_DAC_SCAN_TEXT, msg::plan::kModeRange});
+    plan.messages.push_back(msg::sequence::kDacScanText);
+    plan.fields.push_back({plan_field::kMode, msg::sequence::kDacScanText, msg::plan::kModeRange});
 }
 
 void planBuiltList(SettingPlan &plan, const LaserProperty &laser, const PlanSetting &setting,

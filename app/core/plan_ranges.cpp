@@ -27,12 +27,22 @@ bool clockUsable(double ddsClockMHz) {
     return ddsClockMHz > 0.0 && std::isfinite(ddsClockMHz);
 }
 
+// cmd_setFreq also wants a tuning word of at least 1: the DDS frequency at
+// least clock / 2^32, that is |f| at least 16 x d x clock / 2^32. Only a
+// clock of hundreds of THz lifts this floor into the bands.
+constexpr double kWordFloorFactor = 16.0 / 4294967296.0;
+
 // The lock frequencies for which the search from index 0 stops at index i,
 // capped where cmd_setFreq stops accepting.
 PlanInterval bandOfSearch(int index, double ddsClockMHz) {
     PlanInterval band;
     band.low = index == 0 ? lockLowMHz() : dividerBandHigh(index - 1);
     band.lowIncluded = index == 0;
+    const double floor = kWordFloorFactor * dividerAt(index) * ddsClockMHz;
+    if (floor > band.low) {
+        band.low = floor;
+        band.lowIncluded = true;
+    }
     const double cap = kNyquistFactor * dividerAt(index) * ddsClockMHz;
     band.high = std::min(cap, dividerBandHigh(index));
     band.highIncluded = cap > dividerBandHigh(index);

@@ -3,6 +3,7 @@
 #include "plan_cases.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 
 void PrintTo(const PlanRefusal &r, std::ostream *os) {
@@ -72,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
                     constant(3000),
                     {kBadFreq},
                     {{"freq", kBadFreq, "none with a DDS clock of 0 MHz"}}},
+        // A clock this large truncates every tuning word of the bands to 0.
+        RefusalCase{"ClockHuge",
+                    planLaser(1e300),
+                    constant(3000),
+                    {kBadFreq},
+                    {{"freq", kBadFreq, "none with a DDS clock of 1e+300 MHz"}}},
+        RefusalCase{"ClockInfinite",
+                    planLaser(std::numeric_limits<double>::infinity()),
+                    constant(3000),
+                    {kBadFreq},
+                    {{"freq", kBadFreq, "none with a DDS clock of inf MHz"}}},
         RefusalCase{"LowStartAndEnd",
                     planLaser(),
                     ddsScan(100, 150, 100),
