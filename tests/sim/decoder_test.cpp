@@ -1,6 +1,6 @@
-#include "tests/sim/hex.h"
 #include "app/core/decode/command_fields.h"
 #include "app/core/decode/decoder.h"
+#include "tests/sim/hex.h"
 #include "tools/orvendel-sim/sim_output.h"
 
 #include <cmath>

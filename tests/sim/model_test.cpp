@@ -1,6 +1,6 @@
+#include "app/core/decode/decoder.h"
 #include "tests/sim/hex.h"
 #include "tools/orvendel-sim/controller_model.h"
-#include "app/core/decode/decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tests/sim/hex.h"
 #include "app/core/decode/decoder.h"
+#include "tests/sim/hex.h"
 
 #include <gtest/gtest.h>
 #include <random>
