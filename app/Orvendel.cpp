@@ -15,8 +15,9 @@
 
 namespace {
 
-// "orvendel [FILE.laser]": a laser file named on the command line is loaded at
-// start, as the menu item would load it (open the file you double-clicked).
+// "orvendel [FILE.laser|FILE.json]": a laser file named on the command line is
+// loaded at start, as the menu item would load it (open the file you
+// double-clicked); a ".json" one is read in the JSON form.
 // The arguments are main's own: a host that made the QApplication itself has
 // arguments of its own there.
 QString laserFileArgument(int argc, char *argv[]) {
@@ -26,8 +27,9 @@ QString laserFileArgument(int argc, char *argv[]) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("laser-file"),
-                                 QStringLiteral("Laser properties file to load at start."),
-                                 QStringLiteral("[FILE.laser]"));
+                                 QStringLiteral("Laser properties file to load at start "
+                                                "(.laser, or .json for the JSON form)."),
+                                 QStringLiteral("[FILE.laser|FILE.json]"));
     QStringList arguments;
     for (int i = 0; i < argc && argv[i] != nullptr; ++i)
         arguments << QFile::decodeName(argv[i]);

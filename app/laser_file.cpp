@@ -1,16 +1,78 @@
 #include "app/laser_file.h"
 
 #include "app/callbacks.h"
-#include "app/core/laser_file_io.h"
+#include "app/core/cp1252.h"
+#include "app/core/laser_checks.h"
+#include "app/core/laser_file_forms.h"
+#include "app/core/laser_json.h"
 #include "app/core/storage_messages.h"
+#include "app/laser_editor.h"
 #include "app/panel.h"
 #include "app/preview.h"
+#include "platform/save_dialog.h"
 #include "platform/userint.h"
+
+#include <cstring>
+#include <vector>
+
+std::string laserFilePath;
+
+namespace {
+
+// A JSON file is written only when it would load again: every record passes
+// the checks that reading a JSON laser file applies.
+FileSave saveJsonLaserFile(const std::string &path) {
+    const std::vector<std::string> problems = laserTableProblems(LaserProperties);
+    if (problems.empty())
+        return saveDataFile(path, laserTableToJson(LaserProperties));
+    FileSave refused;
+    refused.why = msg::storage::kWhyJsonChecks;
+    for (const std::string &p : problems)
+        refused.why += "\n" + p;
+    return refused;
+}
+
+// The save dialog starts where the table came from, offering its file's name.
+struct SaveDefaults {
+    std::string folder = msg::storage::kLaserDialogDirectory;
+    std::string name;
+};
+
+SaveDefaults saveDefaults() {
+    SaveDefaults d;
+    const std::size_t slash = laserFilePath.rfind('/');
+    if (laserFilePath.empty())
+        return d;
+    if (slash == std::string::npos) {
+        d.folder = ".";
+        d.name = laserFilePath;
+    } else {
+        d.folder = slash == 0 ? "/" : laserFilePath.substr(0, slash);
+        d.name = laserFilePath.substr(slash + 1);
+    }
+    return d;
+}
+
+} // namespace
+
+std::string laserDisplayName(const LaserProperty &record) {
+    return cp1252ToUtf8(laserText(record.name));
+}
+
+void takeLaserTable(const LaserProperty (&table)[LASER_COUNT]) {
+    std::memcpy(LaserProperties, table, sizeof LaserProperties);
+    for (int i = 0; i < LASER_COUNT; ++i)
+        ReplaceListItem(panelHandle, PANEL_LASER, i, laserDisplayName(LaserProperties[i]).c_str(),
+                        i);
+    controllerState = STATE_READY;
+    refreshPreview();
+}
 
 void LoadLaserData(const char *path) {
     const std::string file = path ? path : "";
+    LaserProperty table[LASER_COUNT] = {};
     std::string why;
-    const LaserLoad result = loadLaserImage(file, LaserProperties, why);
+    const LaserLoad result = loadLaserFileAnyForm(file, table, why);
     if (result != LaserLoad::Loaded) {
         std::string text = msg::storage::kLaserLoadText + file;
         // A file that cannot be opened keeps the long-standing text; a file
@@ -20,10 +82,20 @@ void LoadLaserData(const char *path) {
         MessagePopup(msg::storage::kLoadErrorTitle, text.c_str());
         return;
     }
-    for (int i = 0; i < LASER_COUNT; ++i)
-        ReplaceListItem(panelHandle, PANEL_LASER, i, laserText(LaserProperties[i].name).c_str(), i);
-    controllerState = STATE_READY;
-    refreshPreview();
+    takeLaserTable(table);
+    laserFilePath = file;
+}
+
+void SaveLaserData(const char *path) {
+    const std::string file = path ? path : "";
+    const FileSave saved =
+        isJsonLaserPath(file) ? saveJsonLaserFile(file) : saveLaserFile(file, LaserProperties);
+    if (!saved.saved) {
+        const std::string text = msg::storage::kLaserSaveText + file + "\n" + saved.why;
+        MessagePopup(msg::storage::kSaveErrorTitle, text.c_str());
+        return;
+    }
+    laserFilePath = file;
 }
 
 void LSET_LOAD_CALLBACK(int, int, void *, int) {
@@ -37,7 +109,20 @@ void LSET_LOAD_CALLBACK(int, int, void *, int) {
         MessagePopup(kNoFileTitle, kNoFileText);
 }
 
-// The program makes no laser files and has no editor for them: these menu
-// items do nothing.
-void LSET_SAVE_CALLBACK(int, int, void *, int) {}
-void LSET_EDIT_CALLBACK(int, int, void *, int) {}
+// Leaving the save dialog without a choice is the operator's answer: nothing
+// is written and nothing is said.
+void LSET_SAVE_CALLBACK(int, int, void *, int) {
+    using namespace msg::storage;
+    char path[FILE_SELECT_PATH_MAX] = {};
+    const SaveDefaults d = saveDefaults();
+    if (FileSavePopup(d.folder.c_str(), d.name.c_str(), kLaserDialogPattern, kLaserSaveDialogTitle,
+                      path) != 0)
+        SaveLaserData(path);
+}
+
+void LSET_EDIT_CALLBACK(int, int, void *, int) {
+    LaserProperty table[LASER_COUNT];
+    std::memcpy(table, LaserProperties, sizeof table);
+    if (editLaserTable(table))
+        takeLaserTable(table);
+}

@@ -3,6 +3,7 @@
 #include "app/core/controller_actions.h"
 #include "app/core/event_list.h"
 #include "app/core/sequence_messages.h"
+#include "app/laser_file.h"
 #include "app/panel.h"
 #include "devicelib/liberrors.h"
 #include "platform/userint.h"
@@ -14,7 +15,7 @@ namespace {
 // Asks whether to view the collected messages; on yes shows each in its own
 // pop-up, titled by its position from 0.
 void reviewMessages(const LaserProperty &laser) {
-    const std::string title = laserText(laser.name);
+    const std::string title = laserDisplayName(laser);
     const std::string question = msg::sequence::reviewQuestion(LibErrors.count);
     if (!ConfirmPopup(title.c_str(), question.c_str()))
         return;

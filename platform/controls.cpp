@@ -148,7 +148,7 @@ int controlReplaceListItem(QWidget *control, int index, const char *label, int v
     if (index < 0 || index >= ring->count())
         return UIE_BAD_INDEX;
     const QSignalBlocker quiet(ring);
-    ring->setItemText(index, QString::fromLocal8Bit(label != nullptr ? label : ""));
+    ring->setItemText(index, QString::fromUtf8(label != nullptr ? label : ""));
     ring->setItemData(index, value);
     return 0;
 }

@@ -31,3 +31,5 @@ using PopupResponder = std::function<PopupAnswer(const PopupEvent &)>;
 
 void setPopupResponder(PopupResponder responder);
 void clearPopupResponder();
+// The installed responder; empty when none is.
+const PopupResponder &installedPopupResponder();

@@ -38,6 +38,7 @@ int deliverPath(const std::string &path, char pathName[]) {
 
 void setPopupResponder(PopupResponder r) { responder() = std::move(r); }
 void clearPopupResponder() { responder() = nullptr; }
+const PopupResponder &installedPopupResponder() { return responder(); }
 
 int MessagePopup(const char *title, const char *message) {
     if (responder()) {
@@ -48,8 +49,8 @@ int MessagePopup(const char *title, const char *message) {
         std::fprintf(stderr, "%s: %s\n", title, message);
         return 0;
     }
-    QMessageBox box(QMessageBox::Information, QString::fromLocal8Bit(title),
-                    QString::fromLocal8Bit(message), QMessageBox::Ok, dialogParent());
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(title),
+                    QString::fromUtf8(message), QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText); // the system's texts are shown as they are, never as markup
     box.exec();
     return 0;
@@ -60,8 +61,8 @@ int ConfirmPopup(const char *title, const char *question) {
         return responder()(PopupEvent{PopupEvent::Kind::Confirm, title, question, {}, {}, {}}).result;
     if (!haveGui())
         return 0;
-    QMessageBox box(QMessageBox::Question, QString::fromLocal8Bit(title),
-                    QString::fromLocal8Bit(question), QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title),
+                    QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);

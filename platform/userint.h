@@ -62,6 +62,8 @@ int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int GetCtrlAttribute(int panel, int control, int attribute, int *value);
+// Texts shown to the operator (list labels, pop-up titles and messages) are
+// UTF-8; a laser name is turned from its file's Windows-1252 bytes first.
 int ReplaceListItem(int panel, int control, int index, const char *label, int value);
 
 int MessagePopup(const char *title, const char *message);

@@ -15,6 +15,7 @@ inline constexpr char kLaserDialogDirectory[] =
 inline constexpr char kLaserDialogPattern[] = "*.laser";
 inline constexpr char kLaserDialogTypes[] = "";
 inline constexpr char kLaserDialogTitle[] = "Load Settings";
+inline constexpr char kLaserSaveDialogTitle[] = "Save Settings";
 
 // The dialog was left without a choice.
 inline constexpr char kNoFileTitle[] = "File Error";
@@ -28,6 +29,8 @@ inline constexpr char kSlotLoadText[] = "Failed to load configuration. \n Filena
 // Writing the slot file failed; the slot file's name follows the text.
 inline constexpr char kSaveErrorTitle[] = "Save Error";
 inline constexpr char kSlotSaveText[] = "Failed to save configuration. \n Filename: \n";
+// Writing a laser file failed; its path follows the text.
+inline constexpr char kLaserSaveText[] = "Failed to save laser data arrays. \n Filename: \n";
 
 // One line appended under the file name, saying why a file that is present
 // was refused or read only in part, or why a save failed.
@@ -68,6 +71,10 @@ inline std::string whyNotReplaced(const std::string &reason) {
 inline std::string whyNoBackup(const std::string &backupName, const std::string &why) {
     return "The file read at start could not be kept as " + backupName + ". " + why;
 }
+// A JSON laser file is read through the records' checks: one that would be
+// refused on loading is not written. The faults follow, one a line.
+inline constexpr char kWhyJsonChecks[] =
+    "A JSON laser file takes only values a controller can use:";
 inline std::string whyTooLargeToCopy(std::size_t limit) {
     return "It holds more than " + std::to_string(limit) + " bytes, too many to copy.";
 }

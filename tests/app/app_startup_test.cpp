@@ -215,6 +215,26 @@ TEST_F(AppRun, LaserFileNamedOnTheCommandLineIsLoadedOnceThePanelShows) {
     }
 }
 
+TEST_F(AppRun, JsonLaserFileNamedOnTheCommandLineIsLoaded) {
+    writeFile(SLOT_FILE_NAME, patternSlotImage());
+    const QString source = qEnvironmentVariable("ORVENDEL_SOURCE_DIR");
+    writeFile(QStringLiteral("lab.json"), readFile(source + "/examples/demo.json"));
+    PanelView loaded;
+
+    EXPECT_EQ(runProgram({QStringLiteral("lab.json")},
+                         [&] { loaded = viewPanel(panelHandle); }),
+              0);
+
+    expectEndedByExit();
+    EXPECT_TRUE(popups.events.empty());
+    ASSERT_TRUE(loaded.taken);
+    EXPECT_EQ(loaded.state, STATE_READY);
+    EXPECT_EQ(loaded.laserLabels,
+              (std::vector<std::string>{"Cooler 780", "Repumper", "Probe 852", "Spare"}));
+    EXPECT_EQ(testsupport::laserFileImage(LaserProperties),
+              readFile(source + "/examples/demo.laser"));
+}
+
 // RAM load and flash save against the simulator: the table and the slot file
 // change at once, and only in the four fields of the saved slot; exit writes
 // the same bytes again.

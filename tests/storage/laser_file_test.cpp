@@ -199,16 +199,6 @@ TEST_F(LaserFileTest, CancelledDialogSaysSoAndChangesNothing) {
     EXPECT_EQ(controllerState, STATE_RAM_LOADED);
 }
 
-TEST_F(LaserFileTest, SaveAndEditItemsShowNothingAndChangeNothing) {
-    LoadLaserData(file("first.laser", laserImage(FIRST)).c_str());
-    controllerState = STATE_RAM_LOADED;
-    LSET_SAVE_CALLBACK(0, 0, nullptr, 0);
-    LSET_EDIT_CALLBACK(0, 0, nullptr, 0);
-    EXPECT_TRUE(popups.events.empty());
-    expectLaser(LaserProperties[0], FIRST[0]);
-    EXPECT_EQ(controllerState, STATE_RAM_LOADED);
-}
-
 // A file that is present but cannot serve is refused whole: the operator
 // reads the path and why, the table keeps the earlier file, the state stays.
 struct Refusal {

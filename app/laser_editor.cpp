@@ -1,0 +1,98 @@
+#include "app/laser_editor.h"
+
+#include "app/laser_editor_messages.h"
+#include "app/laser_record_page.h"
+#include "platform/userint.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Fields that hold a value a controller cannot use.
+constexpr char FLAGGED_STYLE[] = "QLineEdit[flagged=\"true\"], QComboBox[flagged=\"true\"] "
+                                 "{ background-color: #ffd5d5; }";
+
+QWidget *dialogParent() {
+    QWidget *w = QApplication::activeWindow();
+    return w != nullptr && w->isVisible() ? w : nullptr;
+}
+
+} // namespace
+
+LaserEditorDialog::LaserEditorDialog(const LaserProperty (&table)[LASER_COUNT], QWidget *parent)
+    : QDialog(parent), tabs_(new QTabWidget(this)), note_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    setWindowTitle(QString::fromUtf8(msg::editor::kTitle));
+    setStyleSheet(QString::fromLatin1(FLAGGED_STYLE));
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setWordWrap(true);
+    const RefusalNote refused = [this](const std::string &why) {
+        note_->setText(QString::fromStdString(why));
+    };
+    for (int i = 0; i < LASER_COUNT; ++i) {
+        pages_[i] = new LaserRecordPage(i, table[i], refused, tabs_);
+        tabs_->addTab(pages_[i], QString::fromStdString(msg::editor::tabLabel(i)));
+        pages_[i]->changed = [this] {
+            note_->clear();
+            showTabFlags();
+        };
+    }
+    showTabFlags();
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(tabs_);
+    column->addWidget(note_);
+    column->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &LaserEditorDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &LaserEditorDialog::reject);
+}
+
+void LaserEditorDialog::records(LaserProperty (&table)[LASER_COUNT]) const {
+    for (int i = 0; i < LASER_COUNT; ++i)
+        table[i] = pages_[i]->record();
+}
+
+std::vector<std::string> LaserEditorDialog::problems() const {
+    std::vector<std::string> out;
+    for (const LaserRecordPage *p : pages_) {
+        const std::vector<std::string> some = p->problems();
+        out.insert(out.end(), some.begin(), some.end());
+    }
+    return out;
+}
+
+void LaserEditorDialog::accept() {
+    const std::vector<std::string> faults = problems();
+    if (faults.empty()) {
+        QDialog::accept();
+        return;
+    }
+    std::string text = msg::editor::kRefusedText;
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        text += (i == 0 ? "" : "\n") + faults[i];
+    MessagePopup(msg::editor::kRefusedTitle, text.c_str());
+    for (int i = 0; i < LASER_COUNT; ++i)
+        if (QWidget *field = pages_[i]->firstFlaggedField()) {
+            tabs_->setCurrentIndex(i);
+            field->setFocus();
+            return;
+        }
+}
+
+void LaserEditorDialog::showTabFlags() {
+    // An invalid colour gives the tab back the tab bar's own.
+    for (int i = 0; i < LASER_COUNT; ++i)
+        tabs_->tabBar()->setTabTextColor(i, pages_[i]->flagged() ? QColor(Qt::red) : QColor());
+}
+
+bool editLaserTable(LaserProperty (&table)[LASER_COUNT]) {
+    LaserEditorDialog dialog(table, dialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.records(table);
+    return true;
+}
