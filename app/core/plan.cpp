@@ -1,5 +1,6 @@
 #include "app/core/plan.h"
 
+#include "app/core/cp1252.h"
 #include "app/core/event_list.h"
 #include "app/core/frequency_plan.h"
 #include "app/core/plan_messages.h"
@@ -312,7 +313,7 @@ SettingPlan planSetting(const LaserProperty &laser, const PlanSetting &setting) 
     const SharedStateKeeper keeper;
     SettingPlan plan;
     plan.laser = setting.laser;
-    plan.name = laserText(laser.name);
+    plan.name = cp1252ToUtf8(laserText(laser.name));
     plan.mode = setting.mode;
     plan.ddsClockMHz = laser.ddsClock;
     const EventListBuild build =

@@ -76,7 +76,7 @@ struct ScanPlan {
 
 struct SettingPlan {
     int laser = 0;
-    std::string name; // the laser's name
+    std::string name; // the laser's name in UTF-8, from its Windows-1252 bytes
     int mode = 0;
     bool accepted = false;             // the RAM load would send the list
     std::vector<std::string> messages; // as the RAM load would show them

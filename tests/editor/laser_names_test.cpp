@@ -1,12 +1,14 @@
-// Laser names as the panel shows them, and laser files in the JSON form
-// loaded through the panel's Load menu item.
+// Laser names as the panel shows them (list, preview, review question), and laser files in the JSON
+// form loaded through the panel's Load menu item.
 #include "app/core/storage_messages.h"
 #include "app/panel.h"
+#include "app/preview.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
 #include "tests/editor/editor_support.h"
 
 #include <QAbstractButton>
+#include <QTextEdit>
 
 using namespace editor_test;
 
@@ -24,7 +26,7 @@ QByteArray demoJson() {
 
 class LaserNames : public EditorPanel {};
 
-TEST_F(LaserNames, Windows1252NameShowsInTheListAndTheReviewTitle) {
+TEST_F(LaserNames, Windows1252NameShowsInTheListThePreviewAndTheReviewTitle) {
     LaserProperty lasers[LASER_COUNT] = {};
     lasers[1] = testsupport::laserRecord("K\xFChler 780 \xB5W", "127.0.0.1", 50102);
     lasers[1].cpSetting1 = 70; // the RAM load refuses it, and asks to review why
@@ -32,6 +34,11 @@ TEST_F(LaserNames, Windows1252NameShowsInTheListAndTheReviewTitle) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"", "Kühler 780 µW", "", ""}));
 
     ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, 1), 0);
+    refreshPreview(); // as choosing the laser does
+    auto *preview = panelWidget(panelHandle)->findChild<QTextEdit *>(kPreviewTextName);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->toPlainText().contains(QString::fromUtf8("Kühler 780 µW (laser 1)")))
+        << preview->toPlainText().toStdString();
     popups.events.clear();
     auto *ramLoad =
         qobject_cast<QAbstractButton *>(panelCallbackSource(panelHandle, "RAM_LOAD_CALLBACK"));
