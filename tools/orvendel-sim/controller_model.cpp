@@ -3,9 +3,13 @@
 #include "app/core/decode/decoder.h"
 #include "tools/orvendel-sim/messages.h"
 
+#include <type_traits>
+
 namespace sim {
 
 namespace {
+
+constexpr std::size_t SNAPSHOT_FIELDS = 17; // the most a state line shows
 
 // Commands that act on the event list and the flash slots, never on the device.
 bool isControl(std::uint8_t opcode) {
@@ -46,10 +50,10 @@ std::string describeDacScan(const DacScan &s) {
 
 } // namespace
 
-ApplyResult ControllerModel::apply(const DecodedCommand &cmd) {
+ApplyResult ControllerModel::apply(DecodedCommand cmd) {
     ApplyResult result;
     if (cmd.event) {
-        ram_.push_back(cmd);
+        append(std::move(cmd), result);
         return result;
     }
     if (isControl(cmd.opcode)) {
@@ -58,31 +62,46 @@ ApplyResult ControllerModel::apply(const DecodedCommand &cmd) {
     }
     if (!cmd.problems.empty()) {
         result.notes.push_back(
-            {"ignored", msg::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
+            {"ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
         return result;
     }
     execute(cmd);
-    result.notes.push_back({"executed", msg::executed(cmd.name), {}});
+    result.notes.push_back({"executed", msg::sim::executed(cmd.name), {}});
     result.deviceChanged = true;
     return result;
 }
 
+void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
+    if (ram_->size() >= MAX_EVENTS) {
+        result.notes.push_back(eventsNote("full", msg::sim::eventListFull(MAX_EVENTS), MAX_EVENTS));
+        result.listFull = true;
+        return;
+    }
+    if (ram_.use_count() > 1) // a flash slot holds this list: it must stay as saved
+        ram_ = std::make_shared<EventList>(*ram_);
+    ram_->push_back(std::move(event));
+}
+
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     if (cmd.opcode == OP_CLEAR_EVENTS) {
-        result.notes.push_back(eventsNote("cleared", msg::cleared(ram_.size()), ram_.size()));
-        ram_.clear();
+        const std::size_t dropped = ram_->size();
+        result.notes.push_back(eventsNote("cleared", msg::sim::cleared(dropped), dropped));
+        if (ram_.use_count() > 1)
+            ram_ = std::make_shared<EventList>();
+        else
+            ram_->clear(); // keeps its room for the next list
         started_ = false;
         return;
     }
     const unsigned value = std::get<ByteValue>(cmd.data).value;
     if (cmd.opcode != OP_START_SEQ && value >= FLASH_SLOT_COUNT) {
         result.notes.push_back(
-            {"invalidSlot", msg::invalidSlot(value), {{"slot", std::int64_t{value}}}});
+            {"invalidSlot", msg::sim::invalidSlot(value), {{"slot", std::int64_t{value}}}});
         return;
     }
     if (!cmd.problems.empty()) {
         result.notes.push_back(
-            {"ignored", msg::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
+            {"ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
         return;
     }
     if (cmd.opcode == OP_START_SEQ)
@@ -99,34 +118,37 @@ void ControllerModel::startOrStop(bool start, ApplyResult &result) {
         return;
     }
     started_ = false;
-    result.notes.push_back({"stopped", msg::STOPPED, {}});
+    result.notes.push_back({"stopped", msg::sim::kStopped, {}});
 }
 
 void ControllerModel::saveToFlash(int slot, ApplyResult &result) {
     flash_[static_cast<std::size_t>(slot)] = ram_;
-    result.notes.push_back(slotNote("saved", msg::saved(slot, ram_.size()), slot, ram_.size()));
+    const std::size_t events = ram_->size();
+    result.notes.push_back(slotNote("saved", msg::sim::saved(slot, events), slot, events));
 }
 
 void ControllerModel::runFlash(int slot, ApplyResult &result) {
     const auto &stored = flash_[static_cast<std::size_t>(slot)];
     if (!stored) {
-        result.notes.push_back({"emptySlot", msg::emptySlot(slot), {{"slot", std::int64_t{slot}}}});
+        result.notes.push_back(
+            {"emptySlot", msg::sim::emptySlot(slot), {{"slot", std::int64_t{slot}}}});
         return;
     }
-    ram_ = *stored;
-    result.notes.push_back(slotNote("loaded", msg::loaded(slot, ram_.size()), slot, ram_.size()));
+    ram_ = stored;
+    const std::size_t events = ram_->size();
+    result.notes.push_back(slotNote("loaded", msg::sim::loaded(slot, events), slot, events));
     startSequence(result);
 }
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
-    result.notes.push_back(eventsNote("started", msg::started(ram_.size()), ram_.size()));
-    for (const DecodedCommand &event : ram_) {
+    result.notes.push_back(eventsNote("started", msg::sim::started(ram_->size()), ram_->size()));
+    for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
-            result.notes.push_back({"skipped", msg::skippedInSequence(event.name), {}});
+            result.notes.push_back({"skipped", msg::sim::skippedInSequence(event.name), {}});
         else if (!event.problems.empty())
             result.notes.push_back(
-                {"ignored", msg::ignoredCommand(event.name, joined(event.problems)), {}});
+                {"ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)), {}});
         else
             execute(event);
     }
@@ -193,33 +215,14 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
 }
 
 Fields ControllerModel::snapshot() const {
-    const DeviceState &d = device_;
-    Fields f{{"events", static_cast<std::int64_t>(ram_.size())}, {"started", started_}};
-    const auto add = [&f](const char *key, const auto &value) {
-        if (value)
-            f.push_back({key, static_cast<std::int64_t>(*value)});
-    };
-    if (d.ddsPowered)
-        f.push_back({"ddsPower", std::int64_t{*d.ddsPowered ? 1 : 0}});
-    f.push_back({"profile", std::int64_t{d.activeProfile}});
-    const auto &word = d.profileWords[static_cast<std::size_t>(d.activeProfile)];
-    add("word", word);
-    if (word && clock_)
-        f.push_back({"freqMHz", ddsFrequencyMHz(*word, *clock_)});
-    add("divider", d.pfdDivider);
-    add("cpRef", d.cpReference);
-    add("cpCurrentByte", d.cpCurrentByte);
-    add("cpRangeByte", d.cpRangeByte);
-    add("pfdFlags", d.pfdFlags);
-    add("switches", d.switches);
-    add("dacCode", d.dacCode);
-    if (d.dacCode)
-        f.push_back({"dacVolts", dacVolts(*d.dacCode)});
-    if (!d.sweep.empty())
-        f.push_back({"sweep", d.sweep});
-    if (!d.dacScan.empty())
-        f.push_back({"dacScan", d.dacScan});
-    f.push_back({"frequencyUpdates", std::int64_t{d.frequencyUpdates}});
+    Fields f;
+    f.reserve(SNAPSHOT_FIELDS);
+    forEachStateValue([&f](std::string_view key, auto value) {
+        if constexpr (std::is_same_v<decltype(value), std::string_view>)
+            f.push_back({std::string(key), std::string(value)});
+        else
+            f.push_back({std::string(key), value});
+    });
     return f;
 }
 

@@ -8,16 +8,25 @@
 // and exctAutoConfig save and run flash slots, and every device command
 // changes the device state directly. A command carrying a value that no
 // encoder produces is reported and changes nothing.
+//
+// The RAM list holds at most MAX_EVENTS commands; an event beyond is refused
+// and the connection that sent it is dropped, so a flood of events cannot grow
+// the simulator without end. Flash slots share their lists with RAM: saving,
+// running a slot and starting never copy a list; RAM takes its own copy only
+// when an event is appended to a list a slot still holds.
 #pragma once
 
 #include "app/core/decode/decoded_command.h"
+#include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
 #include "app/core/decode/protocol.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sim {
@@ -50,18 +59,26 @@ struct ModelNote {
 struct ApplyResult {
     std::vector<ModelNote> notes;
     bool deviceChanged = false; // the device state may differ: worth a state line
+    bool listFull = false;      // the event found no room: drop the rest of the connection
 };
+
+using EventList = std::vector<DecodedCommand>;
 
 class ControllerModel {
   public:
+    // Far above the 38 commands of the longest RAM load; six full lists (RAM
+    // and the five slots) stay within a few megabytes.
+    static constexpr std::size_t MAX_EVENTS = 4096;
+
     explicit ControllerModel(std::optional<double> clockMHz = std::nullopt) : clock_(clockMHz) {}
 
-    ApplyResult apply(const DecodedCommand &cmd);
+    // Takes the command by value: an event moves into the RAM list.
+    ApplyResult apply(DecodedCommand cmd);
 
-    const std::vector<DecodedCommand> &ramEvents() const { return ram_; }
+    const EventList &ramEvents() const { return *ram_; }
     bool started() const { return started_; }
-    // nullopt for a slot never saved into.
-    const std::optional<std::vector<DecodedCommand>> &flashSlot(int slot) const {
+    // Null for a slot never saved into.
+    std::shared_ptr<const EventList> flashSlot(int slot) const {
         return flash_.at(static_cast<std::size_t>(slot));
     }
     const DeviceState &device() const { return device_; }
@@ -69,7 +86,13 @@ class ControllerModel {
     // The device state and the list's size as named values.
     Fields snapshot() const;
 
+    // The same values, handed one by one to `add(std::string_view key, value)`
+    // with a value of std::int64_t, bool, double or std::string_view: a state
+    // line is written without a list made for it.
+    template <class Add> void forEachStateValue(Add &&add) const;
+
   private:
+    void append(DecodedCommand &&event, ApplyResult &result);
     void control(const DecodedCommand &cmd, ApplyResult &result);
     void startOrStop(bool start, ApplyResult &result);
     void saveToFlash(int slot, ApplyResult &result);
@@ -78,10 +101,42 @@ class ControllerModel {
     void execute(const DecodedCommand &cmd);
 
     std::optional<double> clock_;
-    std::vector<DecodedCommand> ram_;
-    std::array<std::optional<std::vector<DecodedCommand>>, FLASH_SLOT_COUNT> flash_{};
+    // A list is changed only while RAM alone holds it.
+    std::shared_ptr<EventList> ram_ = std::make_shared<EventList>();
+    std::array<std::shared_ptr<EventList>, FLASH_SLOT_COUNT> flash_{};
     bool started_ = false;
     DeviceState device_;
 };
+
+template <class Add> void ControllerModel::forEachStateValue(Add &&add) const {
+    const DeviceState &d = device_;
+    const auto addSet = [&add](std::string_view key, const auto &value) {
+        if (value)
+            add(key, static_cast<std::int64_t>(*value));
+    };
+    add("events", static_cast<std::int64_t>(ram_->size()));
+    add("started", started_);
+    if (d.ddsPowered)
+        add("ddsPower", std::int64_t{*d.ddsPowered ? 1 : 0});
+    add("profile", std::int64_t{d.activeProfile});
+    const auto &word = d.profileWords[static_cast<std::size_t>(d.activeProfile)];
+    addSet("word", word);
+    if (word && clock_)
+        add("freqMHz", ddsFrequencyMHz(*word, *clock_));
+    addSet("divider", d.pfdDivider);
+    addSet("cpRef", d.cpReference);
+    addSet("cpCurrentByte", d.cpCurrentByte);
+    addSet("cpRangeByte", d.cpRangeByte);
+    addSet("pfdFlags", d.pfdFlags);
+    addSet("switches", d.switches);
+    addSet("dacCode", d.dacCode);
+    if (d.dacCode)
+        add("dacVolts", dacVolts(*d.dacCode));
+    if (!d.sweep.empty())
+        add("sweep", std::string_view(d.sweep));
+    if (!d.dacScan.empty())
+        add("dacScan", std::string_view(d.dacScan));
+    add("frequencyUpdates", std::int64_t{d.frequencyUpdates});
+}
 
 } // namespace sim

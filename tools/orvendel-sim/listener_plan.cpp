@@ -1,10 +1,12 @@
 #include "tools/orvendel-sim/listener_plan.h"
 
+#include "app/core/laser_file_io.h"
 #include "app/core/records.h"
-#include "app/core/stored_file.h"
 #include "tools/orvendel-sim/messages.h"
+#include "tools/orvendel-sim/printable.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace sim {
 
@@ -24,64 +26,58 @@ std::string fieldText(const char (&field)[LASER_TEXT_FIELD]) {
 
 bool addLaser(int index, const LaserProperty &laser, ListenerPlan &plan) {
     const std::string name = fieldText(laser.name);
+    const std::string shownName = printable(name);
     if (laser.port < 0 || laser.port > 65535) {
-        plan.error = msg::laserBadPort(index, name, laser.port);
+        plan.error = msg::sim::laserBadPort(index, shownName, laser.port);
         return false;
     }
     for (const ListenerConfig &other : plan.listeners) {
         if (laser.port != 0 && other.port == laser.port) {
-            plan.error = msg::laserSamePort(*other.label.laser, index, laser.port);
+            plan.error = msg::sim::laserSamePort(*other.label.laser, index, laser.port);
             return false;
         }
     }
     const std::string host = fieldText(laser.host);
     if (!isLoopbackText(host))
-        plan.notes.push_back(msg::laserOtherHost(index, name, host));
+        plan.notes.push_back(msg::sim::laserOtherHost(index, shownName, printable(host)));
     ListenerConfig config;
     config.address = QHostAddress(QHostAddress::LocalHost);
     config.port = static_cast<std::uint16_t>(laser.port);
     if (std::isfinite(laser.ddsClock) && laser.ddsClock > 0)
         config.clockMHz = laser.ddsClock;
     else
-        plan.notes.push_back(msg::laserNoClock(index, name, laser.ddsClock));
+        plan.notes.push_back(msg::sim::laserNoClock(index, shownName, laser.ddsClock));
     config.label = ListenerLabel{static_cast<int>(plan.listeners.size()), index, name};
     plan.listeners.push_back(config);
     return true;
 }
 
-} // namespace
-
-LaserFileContents readLaserFile(const std::string &path) {
-    LaserFileContents contents;
-    // The shared bounded reader never opens a pipe or a device, so a FIFO
-    // given as a laser file cannot hang the simulator.
-    const StoredFileRead file = readStoredFile(path, LASER_FILE_SIZE + 1);
-    if (file.status != StoredFileStatus::Read) {
-        contents.error = msg::laserFileUnreadable(path, file.why);
-        return contents;
-    }
-    const std::string &bytes = file.bytes;
-    if (bytes.size() != LASER_FILE_SIZE) {
-        const bool longer = bytes.size() > LASER_FILE_SIZE;
-        contents.error =
-            msg::laserFileSize(path, longer ? "more than 352" : std::to_string(bytes.size()));
-        return contents;
-    }
-    decodeLaserFile(reinterpret_cast<const unsigned char *>(bytes.data()),
-                    contents.lasers.data());
-    return contents;
+// Why the laser file cannot be used. A file of the wrong size is told by its
+// size, as the simulator has always told it; anything else by the reader.
+std::string laserFileRefusal(const std::string &path, LaserLoad result, const std::string &why) {
+    struct stat st {};
+    const bool wrongSize = result == LaserLoad::Refused && ::stat(path.c_str(), &st) == 0 &&
+                           S_ISREG(st.st_mode) && st.st_size != static_cast<off_t>(LASER_FILE_SIZE);
+    if (!wrongSize)
+        return msg::sim::laserFileUnreadable(path, why);
+    const bool longer = st.st_size > static_cast<off_t>(LASER_FILE_SIZE);
+    return msg::sim::laserFileSize(path, longer ? "more than 352" : std::to_string(st.st_size));
 }
+
+} // namespace
 
 ListenerPlan planListeners(const SimOptions &options) {
     ListenerPlan plan;
     if (!options.laserFile.empty()) {
-        const LaserFileContents file = readLaserFile(options.laserFile);
-        if (!file.error.empty()) {
-            plan.error = file.error;
+        LaserProperty lasers[LASER_COUNT] = {};
+        std::string why;
+        const LaserLoad result = loadLaserImage(options.laserFile, lasers, why);
+        if (result != LaserLoad::Loaded) {
+            plan.error = laserFileRefusal(options.laserFile, result, why);
             return plan;
         }
         for (int i = 0; i < LASER_COUNT; ++i)
-            if (!addLaser(i, file.lasers[static_cast<std::size_t>(i)], plan))
+            if (!addLaser(i, lasers[i], plan))
                 return plan;
     }
     for (const ListenAddress &listen : options.listens) {

@@ -7,7 +7,6 @@
 #include "tools/orvendel-sim/sim_output.h"
 
 #include <QHostAddress>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,15 +27,9 @@ struct ListenerPlan {
     std::string error;              // set: the simulator cannot start
 };
 
-// Laser-file listeners first (lasers 0 to 3), then the --listen ones in order.
+// Laser-file listeners first (lasers 0 to 3), then the --listen ones in
+// order. The laser file is read by the same reader as the panel's. Laser names
+// and hosts in the notes and the error are made printable.
 ListenerPlan planListeners(const SimOptions &options);
-
-struct LaserFileContents {
-    std::array<LaserProperty, LASER_COUNT> lasers{};
-    std::string error; // set: the file is unreadable or not exactly 352 bytes
-};
-
-// Reads at most 353 bytes, so that any other size is told apart.
-LaserFileContents readLaserFile(const std::string &path);
 
 } // namespace sim

@@ -44,8 +44,8 @@ int main(int argc, char **argv) {
 
     server.setFinishedHandler([] { QCoreApplication::exit(0); });
     sim::SignalWatcher signalWatcher([&](int signal) {
-        server.closeAll("shutdown");
-        output.stopped(sim::msg::stoppedBySignal(signal));
+        server.closeAll(msg::sim::kShutdown);
+        output.stopped(msg::sim::stoppedBySignal(signal));
         QCoreApplication::exit(0);
     });
     return QCoreApplication::exec();

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace sim::msg {
+namespace msg::sim {
 
 // Stream errors themselves are the decoder's texts (app/core/decode/messages.h).
-inline constexpr const char *DROPPING_REST = "the rest of the connection is dropped";
+inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 
 // Model changes.
 inline std::string cleared(std::size_t dropped) {
@@ -18,7 +18,7 @@ inline std::string cleared(std::size_t dropped) {
 inline std::string started(std::size_t events) {
     return "sequence started: " + std::to_string(events) + " events";
 }
-inline constexpr const char *STOPPED = "sequence stopped (start flag 0)";
+inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 inline std::string saved(int slot, std::size_t events) {
     return "RAM event list saved to flash slot " + std::to_string(slot) + ": " +
            std::to_string(events) + " events";
@@ -42,13 +42,23 @@ inline std::string executed(std::string_view name) {
 inline std::string skippedInSequence(std::string_view name) {
     return std::string(name) + " inside the event list is not run";
 }
+inline std::string eventListFull(std::size_t capacity) {
+    return "event list full (" + std::to_string(capacity) + " events); " + kDroppingRest;
+}
 
-} // namespace sim::msg
+// Close reasons.
+inline constexpr char kPeerClosed[] = "peer closed";
+inline constexpr char kStreamError[] = "stream error";
+inline constexpr char kCloseAfter[] = "close-after";
+inline constexpr char kListFull[] = "event list full";
+inline constexpr char kShutdown[] = "shutdown";
+
+} // namespace msg::sim
 
 // Start-up: command line and laser file. These go to standard error with exit status 2.
-namespace sim::msg {
+namespace msg::sim {
 
-inline constexpr const char *NOTHING_TO_LISTEN_ON =
+inline constexpr char kNothingToListenOn[] =
     "nothing to listen on: give --listen HOST:PORT or --laser-file FILE";
 inline std::string badListen(const std::string &value) {
     return "--listen " + value +
@@ -60,13 +70,14 @@ inline std::string badListenHost(const std::string &host) {
 inline std::string badNumber(const char *option, const std::string &value, const char *expected) {
     return std::string(option) + " " + value + ": expected " + expected;
 }
-inline constexpr const char *REFUSE_EXCLUSIVE =
+inline constexpr char kRefuseExclusive[] =
     "--refuse cannot be combined with --stall, --close-after or --accept-delay";
-inline constexpr const char *STALL_EXCLUSIVE = "--stall cannot be combined with --close-after";
+inline constexpr char kStallExclusive[] = "--stall cannot be combined with --close-after";
 inline std::string unexpectedArgument(const std::string &arg) {
     return "unexpected argument \"" + arg + "\"";
 }
 
+// Laser names and hosts reach these already made printable.
 inline std::string laserFileUnreadable(const std::string &path, const std::string &why) {
     return "laser file " + path + ": cannot be read (" + why + ")";
 }
@@ -102,4 +113,4 @@ inline std::string stoppedAfter(int connections) {
     return "served " + std::to_string(connections) + " connection(s)";
 }
 
-} // namespace sim::msg
+} // namespace msg::sim

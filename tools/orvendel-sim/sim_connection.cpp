@@ -1,5 +1,7 @@
 #include "tools/orvendel-sim/sim_connection.h"
 
+#include "tools/orvendel-sim/messages.h"
+
 #include <algorithm>
 #include <array>
 
@@ -52,7 +54,7 @@ void SimConnection::start() {
     if (faults_.stall)
         return; // never read: the peer's writes pile up and finally block
     if (faults_.closeAfter && *faults_.closeAfter == 0)
-        return close("close-after");
+        return close(msg::sim::kCloseAfter);
     QTcpSocket *s = socket_.get();
     QObject::connect(s, &QTcpSocket::readyRead, s, [this] { readAvailable(); });
     QObject::connect(s, &QTcpSocket::disconnected, s, [this] { peerClosed(); });
@@ -89,22 +91,25 @@ void SimConnection::readAvailable() {
         if (!done_ && faults_.closeAfter && received_ >= *faults_.closeAfter) {
             if (!splitter_.finish())
                 output_.streamError(listener_.label, id_, *splitter_.error());
-            finish("close-after");
+            finish(msg::sim::kCloseAfter);
         }
     }
+    output_.flush();
 }
 
 void SimConnection::process(std::span<const std::uint8_t> bytes) {
-    std::vector<DecodedCommand> commands;
-    const bool intact = splitter_.feed(bytes, commands);
-    for (const DecodedCommand &cmd : commands) {
+    batch_.clear();
+    const bool intact = splitter_.feed(bytes, batch_);
+    for (DecodedCommand &cmd : batch_) {
         ++commands_;
         output_.command(listener_.label, id_, cmd);
-        const ApplyResult result = listener_.model.apply(cmd);
+        const ApplyResult result = listener_.model.apply(std::move(cmd));
         for (const ModelNote &note : result.notes)
             output_.modelNote(listener_.label, id_, note);
         if (result.deviceChanged)
-            output_.state(listener_.label, id_, listener_.model.snapshot());
+            output_.state(listener_.label, id_, listener_.model);
+        if (result.listFull)
+            return finish(msg::sim::kListFull);
     }
     if (!intact)
         streamBroken();
@@ -112,7 +117,7 @@ void SimConnection::process(std::span<const std::uint8_t> bytes) {
 
 void SimConnection::streamBroken() {
     output_.streamError(listener_.label, id_, *splitter_.error());
-    finish("stream error");
+    finish(msg::sim::kStreamError);
 }
 
 void SimConnection::peerClosed() {
@@ -123,7 +128,7 @@ void SimConnection::peerClosed() {
         return;
     if (!splitter_.finish())
         output_.streamError(listener_.label, id_, *splitter_.error());
-    finish("peer closed");
+    finish(msg::sim::kPeerClosed);
 }
 
 void SimConnection::finish(const std::string &reason) {

@@ -1,5 +1,6 @@
 // One accepted connection: reads the stream in bounded chunks, splits and
-// decodes it, prints each command and hands it to the listener's model.
+// decodes it, prints each command and hands it to the listener's model. The
+// lines of a chunk are written when the chunk is done.
 #pragma once
 
 #include "app/core/decode/decoder.h"
@@ -48,6 +49,7 @@ class SimConnection {
     FaultOptions faults_;
     DoneHandler onDone_;
     StreamSplitter splitter_;
+    std::vector<DecodedCommand> batch_; // the commands of one chunk; kept to reuse its room
     std::uint64_t received_ = 0;
     std::uint64_t commands_ = 0;
     bool started_ = false;

@@ -28,7 +28,8 @@ Listeners
   --dds-clock MHZ      DDS clock of the --listen listeners; without it DDS
                        frequencies and sweep rates are not shown.
 
-Output (standard output, flushed line by line)
+Output (standard output: written after each chunk read, and line by line on
+a terminal)
   One line per listener ("listening 127.0.0.1:40123 laser 0 "Name""), then
   "ready", then per connection an open line, one line per command, errors,
   model changes, the model's state after it changed, and a close line.
@@ -39,14 +40,16 @@ Output (standard output, flushed line by line)
   "opcode", "name" (e.g. "setFreq"), the decoded fields (e.g. "word",
   "freqMHz", "step", "interval", "rateMHzPerMs", "cp1", "volts", "slot"), a
   "problem" text for values no encoder produces, and "hex" ("C1 A5 00 00 00
-  00 18"). On other objects "event" repeats the kind.
+  00 18"). On other objects "event" repeats the kind. Control characters in
+  laser names and hosts are shown as \xNN in the human-readable lines.
 
 Model of each controller (one per listener)
   0xC0 clears the event list in RAM; each command behind 0xC1 is appended;
   C4 01 starts the list (its commands then take effect), C4 00 stops it;
   C2 n saves the RAM list into flash slot n, C3 n loads slot n and starts it.
   Any other command without the marker takes effect at once. Slots above 4
-  are reported and ignored.
+  are reported and ignored. The list holds at most 4096 events: the event
+  that finds it full is reported and the rest of its connection is dropped.
 
 Bad input
   An unknown opcode, an event marker followed by another, or a command cut
@@ -111,21 +114,21 @@ bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
         auto n = integerIn(v, 0, std::numeric_limits<long long>::max());
         if (!n)
             return rejected(error,
-                            msg::badNumber("--close-after", v.toStdString(), "a byte count"));
+                            msg::sim::badNumber("--close-after", v.toStdString(), "a byte count"));
         faults.closeAfter = static_cast<std::uint64_t>(*n);
     }
     if (p.qt.isSet(p.acceptDelay)) {
         const QString v = p.qt.value(p.acceptDelay);
         auto ms = integerIn(v, 0, MAX_ACCEPT_DELAY_MS);
         if (!ms)
-            return rejected(error, msg::badNumber("--accept-delay", v.toStdString(),
-                                                  "milliseconds from 0 to 600000"));
+            return rejected(error, msg::sim::badNumber("--accept-delay", v.toStdString(),
+                                                       "milliseconds from 0 to 600000"));
         faults.acceptDelayMs = static_cast<int>(*ms);
     }
     if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay)))
-        return rejected(error, msg::REFUSE_EXCLUSIVE);
+        return rejected(error, msg::sim::kRefuseExclusive);
     if (faults.stall && faults.closeAfter)
-        return rejected(error, msg::STALL_EXCLUSIVE);
+        return rejected(error, msg::sim::kStallExclusive);
     return true;
 }
 
@@ -138,14 +141,14 @@ bool readListeners(Parser &p, SimOptions &o, std::string &error) {
     }
     o.laserFile = p.qt.value(p.laserFile).toStdString();
     if (o.listens.empty() && o.laserFile.empty())
-        return rejected(error, msg::NOTHING_TO_LISTEN_ON);
+        return rejected(error, msg::sim::kNothingToListenOn);
     if (p.qt.isSet(p.ddsClock)) {
         const QString v = p.qt.value(p.ddsClock);
         bool ok = false;
         const double clock = v.toDouble(&ok);
         if (!ok || !std::isfinite(clock) || clock <= 0)
-            return rejected(error,
-                            msg::badNumber("--dds-clock", v.toStdString(), "a clock above 0 MHz"));
+            return rejected(
+                error, msg::sim::badNumber("--dds-clock", v.toStdString(), "a clock above 0 MHz"));
         o.ddsClockMHz = clock;
     }
     return true;
@@ -159,7 +162,7 @@ std::optional<ListenAddress> parseListenAddress(const QString &text, std::string
     const QString portText = colon < 0 ? text : text.mid(colon + 1);
     const auto port = integerIn(portText, 0, 65535);
     if (!port || portText.isEmpty()) {
-        error = msg::badListen(text.toStdString());
+        error = msg::sim::badListen(text.toStdString());
         return std::nullopt;
     }
     if (host.startsWith('[') && host.endsWith(']'))
@@ -169,7 +172,7 @@ std::optional<ListenAddress> parseListenAddress(const QString &text, std::string
     if (host.isEmpty() || host == QLatin1String("localhost"))
         result.address = QHostAddress(QHostAddress::LocalHost);
     else if (!result.address.setAddress(host)) {
-        error = msg::badListenHost(host.toStdString());
+        error = msg::sim::badListenHost(host.toStdString());
         return std::nullopt;
     }
     return result;
@@ -186,7 +189,8 @@ ParseResult parseArguments(const QStringList &arguments) {
         return r;
     }
     if (!p.qt.positionalArguments().isEmpty())
-        return failure(msg::unexpectedArgument(p.qt.positionalArguments().first().toStdString()));
+        return failure(
+            msg::sim::unexpectedArgument(p.qt.positionalArguments().first().toStdString()));
 
     ParseResult r;
     std::string error;
@@ -197,8 +201,8 @@ ParseResult parseArguments(const QStringList &arguments) {
         const QString v = p.qt.value(p.exitAfter);
         auto n = integerIn(v, 1, std::numeric_limits<int>::max());
         if (!n)
-            return failure(msg::badNumber("--exit-after-connections", v.toStdString(),
-                                          "a count of 1 or more"));
+            return failure(msg::sim::badNumber("--exit-after-connections", v.toStdString(),
+                                               "a count of 1 or more"));
         r.options.exitAfterConnections = static_cast<int>(*n);
     }
     r.status = ParseResult::Status::Run;

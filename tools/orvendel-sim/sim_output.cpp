@@ -2,205 +2,399 @@
 
 #include "app/core/decode/command_fields.h"
 #include "tools/orvendel-sim/messages.h"
+#include "tools/orvendel-sim/printable.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <type_traits>
+#include <unistd.h>
 
 namespace sim {
 
 namespace {
 
-QJsonValue toJson(const FieldValue &value) {
+// Buffered lines are written once they pass this, whatever the chunk: the
+// buffer stays small however much one chunk brings.
+constexpr std::size_t FLUSH_THRESHOLD = 64 * 1024;
+
+JsonMember::Value memberValue(const FieldValue &value) {
     if (const bool *b = std::get_if<bool>(&value))
         return *b;
     if (const std::int64_t *i = std::get_if<std::int64_t>(&value))
-        return static_cast<qint64>(*i);
+        return *i;
     if (const double *d = std::get_if<double>(&value))
-        return std::isfinite(*d) ? QJsonValue(*d) : QJsonValue(QJsonValue::Null);
-    return QString::fromStdString(std::get<std::string>(value));
+        return *d;
+    return std::string_view(std::get<std::string>(value));
 }
 
-std::string toText(const FieldValue &value) {
-    if (const bool *b = std::get_if<bool>(&value))
-        return *b ? "true" : "false";
-    if (const std::int64_t *i = std::get_if<std::int64_t>(&value))
-        return std::to_string(*i);
-    if (const double *d = std::get_if<double>(&value))
-        return formatNumber(*d);
-    return std::get<std::string>(value);
+void appendNumber(std::string &out, double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
-Fields labelFields(const ListenerLabel &l, int conn) {
-    Fields f{{"listener", std::int64_t{l.index}}};
-    if (l.laser) {
-        f.push_back({"laser", std::int64_t{*l.laser}});
-        f.push_back({"laserName", l.laserName});
+void appendText(std::string &out, bool value) {
+    out += value ? "true" : "false";
+}
+void appendText(std::string &out, std::int64_t value) {
+    appendInteger(out, value);
+}
+void appendText(std::string &out, double value) {
+    appendNumber(out, value);
+}
+void appendText(std::string &out, std::string_view value) {
+    out += value;
+}
+void appendFieldText(std::string &out, const FieldValue &value) {
+    std::visit(
+        [&out](const auto &v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                appendText(out, std::string_view(v));
+            else
+                appendText(out, v);
+        },
+        value);
+}
+
+void appendHumanFields(std::string &out, const Fields &fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        out += fields[i].key;
+        out += '=';
+        appendFieldText(out, fields[i].value);
     }
-    if (conn > 0)
-        f.push_back({"conn", std::int64_t{conn}});
-    return f;
 }
 
-std::string prefix(const ListenerLabel &l, int conn) {
-    std::string text = l.laser ? "[laser " + std::to_string(*l.laser) + "]"
-                               : "[listener " + std::to_string(l.index) + "]";
-    if (conn > 0)
-        text += " conn " + std::to_string(conn);
-    return text;
+void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
+    out += l.laser ? "[laser " : "[listener ";
+    appendInteger(out, l.laser ? *l.laser : l.index);
+    out += ']';
+    if (conn > 0) {
+        out += " conn ";
+        appendInteger(out, conn);
+    }
 }
 
-void append(Fields &to, const Fields &from) {
-    to.insert(to.end(), from.begin(), from.end());
+std::int64_t count(std::uint64_t n) {
+    return static_cast<std::int64_t>(n);
 }
 
-std::string joinedProblems(const std::vector<std::string> &problems) {
-    std::string text;
-    for (const std::string &p : problems)
-        text += (text.empty() ? "" : "; ") + p;
-    return text;
+void joinProblems(std::string &out, const std::vector<std::string> &problems) {
+    out.clear();
+    for (const std::string &p : problems) {
+        if (!out.empty())
+            out += "; ";
+        out += p;
+    }
+}
+
+// Writes all of `bytes` to standard output; false when it cannot take them.
+bool writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 } // namespace
 
 std::string formatNumber(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    std::string text;
+    appendNumber(text, value);
+    return text;
 }
 
 std::string jsonLine(const Fields &fields) {
-    QJsonObject object;
+    std::vector<JsonMember> members;
     for (const Field &f : fields)
-        object.insert(QString::fromStdString(f.key), toJson(f.value));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+        members.push_back({f.key, memberValue(f.value)});
+    std::string text;
+    appendJsonObject(text, members);
+    return text;
 }
 
 std::string humanFields(const Fields &fields) {
     std::string text;
-    for (const Field &f : fields)
-        text += (text.empty() ? "" : " ") + f.key + "=" + toText(f.value);
+    appendHumanFields(text, fields);
     return text;
+}
+
+SimOutput::SimOutput(OutputMode mode) : mode_(mode), lineByLine_(::isatty(STDOUT_FILENO) == 1) {
+    buffer_.reserve(FLUSH_THRESHOLD * 2);
 }
 
 SimOutput::SimOutput(OutputMode mode, Writer writer) : mode_(mode), writer_(std::move(writer)) {}
 
-SimOutput::Writer SimOutput::stdoutWriter() {
-    return [](const std::string &line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    };
+SimOutput::~SimOutput() {
+    flush();
 }
 
-void SimOutput::writeLine(const std::string &kind, const Fields &fields, const std::string &human) {
-    if (mode_ == OutputMode::Human) {
-        writer_(human);
+void SimOutput::flush() {
+    if (buffer_.empty() || writer_)
+        return;
+    // Nothing better to do with lines standard output refuses than to drop them.
+    writeAll(buffer_);
+    buffer_.clear();
+}
+
+void SimOutput::endLine(Urgency urgency) {
+    if (writer_) {
+        writer_(buffer_);
+        buffer_.clear();
         return;
     }
-    Fields all{{"kind", kind}};
+    buffer_ += '\n';
+    if (urgency == Urgency::Step || lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
+        flush();
+}
+
+void SimOutput::beginJson(std::string_view kind) {
+    members_.clear();
+    add("kind", kind);
     if (kind != "command")
-        all.push_back({"event", kind});
-    append(all, fields);
-    writer_(jsonLine(all));
+        add("event", kind);
+}
+
+void SimOutput::addLabel(const ListenerLabel &l, int conn) {
+    add("listener", std::int64_t{l.index});
+    if (l.laser) {
+        add("laser", std::int64_t{*l.laser});
+        add("laserName", std::string_view(l.laserName));
+    }
+    if (conn > 0)
+        add("conn", std::int64_t{conn});
+}
+
+void SimOutput::addFields(const Fields &fields) {
+    for (const Field &f : fields)
+        add(f.key, memberValue(f.value));
+}
+
+void SimOutput::writeJsonMembers() {
+    appendJsonObject(buffer_, members_);
 }
 
 void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
                           std::optional<double> clockMHz, bool refusing) {
-    Fields f{{"host", host}, {"port", std::int64_t{port}}};
-    append(f, labelFields(l, 0));
-    if (clockMHz)
-        f.push_back({"ddsClockMHz", *clockMHz});
-    if (refusing)
-        f.push_back({"refusing", true});
-    const bool v6 = host.find(':') != std::string::npos;
-    std::string human = "listening " + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-    if (l.laser)
-        human += " laser " + std::to_string(*l.laser) + " \"" + l.laserName + "\"";
-    if (refusing)
-        human += " (refusing connections)";
-    writeLine("listening", f, human);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("listening");
+        add("host", std::string_view(host));
+        add("port", std::int64_t{port});
+        addLabel(l, 0);
+        if (clockMHz)
+            add("ddsClockMHz", *clockMHz);
+        if (refusing)
+            add("refusing", true);
+        writeJsonMembers();
+    } else {
+        const bool v6 = host.find(':') != std::string::npos;
+        buffer_ += "listening ";
+        buffer_ += v6 ? "[" + host + "]" : host;
+        buffer_ += ':';
+        appendInteger(buffer_, port);
+        if (l.laser) {
+            buffer_ += " laser ";
+            appendInteger(buffer_, *l.laser);
+            buffer_ += " \"";
+            appendPrintable(buffer_, l.laserName);
+            buffer_ += '"';
+        }
+        if (refusing)
+            buffer_ += " (refusing connections)";
+    }
+    endLine(Urgency::Step);
 }
 
 void SimOutput::ready(std::size_t listeners) {
-    writeLine("ready", {{"listeners", static_cast<std::int64_t>(listeners)}},
-              "ready: " + std::to_string(listeners) + " listener(s)");
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("ready");
+        add("listeners", static_cast<std::int64_t>(listeners));
+        writeJsonMembers();
+    } else {
+        buffer_ += "ready: ";
+        appendInteger(buffer_, static_cast<std::int64_t>(listeners));
+        buffer_ += " listener(s)";
+    }
+    endLine(Urgency::Step);
 }
 
 void SimOutput::note(const std::string &text) {
-    writeLine("note", {{"text", text}}, "note: " + text);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("note");
+        add("text", std::string_view(text));
+        writeJsonMembers();
+    } else {
+        buffer_ += "note: ";
+        buffer_ += text;
+    }
+    endLine(Urgency::Step);
 }
 
 void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer) {
-    Fields f = labelFields(l, conn);
-    f.push_back({"peer", peer});
-    writeLine("open", f, prefix(l, conn) + " open from " + peer);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("open");
+        addLabel(l, conn);
+        add("peer", std::string_view(peer));
+        writeJsonMembers();
+    } else {
+        appendPrefix(buffer_, l, conn);
+        buffer_ += " open from ";
+        buffer_ += peer;
+    }
+    endLine(Urgency::Step);
 }
 
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const std::string hex = hexBytes(cmd.bytes);
+    const std::int64_t offset = count(cmd.offset);
+    if (const CommandLine *line = commandLines_.find(conn, cmd.bytes)) {
+        buffer_ += line->head;
+        appendInteger(buffer_, offset);
+        buffer_ += line->tail;
+        return endLine(Urgency::Chunk);
+    }
+    // Made in the buffer, where the line goes anyway, then kept for next time.
+    const std::size_t start = buffer_.size();
+    const std::size_t offsetAt = renderCommand(l, conn, cmd);
+    CommandLine made{buffer_.substr(start, offsetAt - start), buffer_.substr(offsetAt)};
+    buffer_.resize(offsetAt);
+    appendInteger(buffer_, offset);
+    buffer_ += made.tail;
+    commandLines_.keep(conn, cmd.bytes, std::move(made));
+    endLine(Urgency::Chunk);
+}
+
+// Writes the command's line without its offset; returns where the offset goes.
+std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
     const Fields decoded = describeCommand(cmd);
-    Fields f = labelFields(l, conn);
-    append(f, {{"event", cmd.event},
-               {"offset", static_cast<std::int64_t>(cmd.offset)},
-               {"opcode", std::int64_t{cmd.opcode}},
-               {"name", std::string(cmd.name)},
-               {"hex", hex}});
-    append(f, decoded);
-    std::string human = prefix(l, conn) + " @" + std::to_string(cmd.offset) +
-                        (cmd.event ? " event " : " ") + std::string(cmd.name);
+    joinProblems(problems_, cmd.problems);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("command");
+        addLabel(l, conn);
+        add("event", cmd.event);
+        add("offset", JsonHole{});
+        add("opcode", std::int64_t{cmd.opcode});
+        add("name", cmd.name);
+        add("hex", HexText{cmd.bytes});
+        addFields(decoded);
+        if (!cmd.problems.empty())
+            add("problem", std::string_view(problems_));
+        std::size_t offsetAt = 0;
+        appendJsonObject(buffer_, members_, &offsetAt);
+        return offsetAt;
+    }
+    appendPrefix(buffer_, l, conn);
+    buffer_ += " @";
+    const std::size_t offsetAt = buffer_.size();
+    buffer_ += cmd.event ? " event " : " ";
+    buffer_ += cmd.name;
     if (!decoded.empty()) {
-        human += ' ';
-        human += humanFields(decoded);
+        buffer_ += ' ';
+        appendHumanFields(buffer_, decoded);
     }
     if (!cmd.problems.empty()) {
-        f.push_back({"problem", joinedProblems(cmd.problems)});
-        human += " PROBLEM: ";
-        human += joinedProblems(cmd.problems);
+        buffer_ += " PROBLEM: ";
+        buffer_ += problems_;
     }
-    writeLine("command", f, human + " | " + hex);
+    buffer_ += " | ";
+    appendHex(buffer_, cmd.bytes);
+    return offsetAt;
 }
 
 void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError &error) {
     static const char *const KINDS[] = {"unknownOpcode", "markerAfterMarker", "cutOff"};
-    const std::string hex = hexBytes(error.bytes);
-    Fields f = labelFields(l, conn);
-    append(f, {{"offset", static_cast<std::int64_t>(error.offset)},
-               {"what", std::string(KINDS[static_cast<int>(error.kind)])},
-               {"message", error.message},
-               {"hex", hex}});
-    writeLine("error", f,
-              prefix(l, conn) + " error: " + error.message + "; " + msg::DROPPING_REST + " | " +
-                  hex);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("error");
+        addLabel(l, conn);
+        add("offset", count(error.offset));
+        add("what", std::string_view(KINDS[static_cast<int>(error.kind)]));
+        add("message", std::string_view(error.message));
+        add("hex", HexText{error.bytes});
+        writeJsonMembers();
+    } else {
+        appendPrefix(buffer_, l, conn);
+        buffer_ += " error: ";
+        buffer_ += error.message;
+        buffer_ += "; ";
+        buffer_ += msg::sim::kDroppingRest;
+        buffer_ += " | ";
+        appendHex(buffer_, error.bytes);
+    }
+    endLine(Urgency::Chunk);
 }
 
 void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) {
-    Fields f = labelFields(l, conn);
-    append(f, {{"bytes", static_cast<std::int64_t>(info.bytes)},
-               {"commands", static_cast<std::int64_t>(info.commands)},
-               {"reason", info.reason}});
-    writeLine("close", f,
-              prefix(l, conn) + " closed (" + info.reason + "): " + std::to_string(info.bytes) +
-                  " bytes, " + std::to_string(info.commands) + " commands");
+    commandLines_.forget(conn);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("close");
+        addLabel(l, conn);
+        add("bytes", count(info.bytes));
+        add("commands", count(info.commands));
+        add("reason", std::string_view(info.reason));
+        writeJsonMembers();
+    } else {
+        appendPrefix(buffer_, l, conn);
+        buffer_ += " closed (";
+        buffer_ += info.reason;
+        buffer_ += "): ";
+        appendInteger(buffer_, count(info.bytes));
+        buffer_ += " bytes, ";
+        appendInteger(buffer_, count(info.commands));
+        buffer_ += " commands";
+    }
+    endLine(Urgency::Step);
 }
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
-    Fields f = labelFields(l, conn);
-    append(f, {{"change", note.change}, {"text", note.text}});
-    append(f, note.fields);
-    writeLine("model", f, prefix(l, 0) + " model: " + note.text);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("model");
+        addLabel(l, conn);
+        add("change", std::string_view(note.change));
+        add("text", std::string_view(note.text));
+        addFields(note.fields);
+        writeJsonMembers();
+    } else {
+        appendPrefix(buffer_, l, 0);
+        buffer_ += " model: ";
+        buffer_ += note.text;
+    }
+    endLine(Urgency::Chunk);
 }
 
-void SimOutput::state(const ListenerLabel &l, int conn, const Fields &snapshot) {
-    Fields f = labelFields(l, conn);
-    append(f, snapshot);
-    writeLine("state", f, prefix(l, 0) + " state: " + humanFields(snapshot));
+void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("state");
+        addLabel(l, conn);
+        model.forEachStateValue([this](std::string_view key, auto value) { add(key, value); });
+        writeJsonMembers();
+    } else {
+        appendPrefix(buffer_, l, 0);
+        buffer_ += " state:";
+        model.forEachStateValue([this](std::string_view key, auto value) {
+            buffer_ += ' ';
+            buffer_ += key;
+            buffer_ += '=';
+            appendText(buffer_, value);
+        });
+    }
+    endLine(Urgency::Chunk);
 }
 
 void SimOutput::stopped(const std::string &reason) {
-    writeLine("stopped", {{"reason", reason}}, "stopped: " + reason);
+    if (mode_ == OutputMode::JsonLines) {
+        beginJson("stopped");
+        add("reason", std::string_view(reason));
+        writeJsonMembers();
+    } else {
+        buffer_ += "stopped: ";
+        buffer_ += reason;
+    }
+    endLine(Urgency::Step);
 }
 
 } // namespace sim

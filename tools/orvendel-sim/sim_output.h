@@ -1,21 +1,29 @@
 // The simulator's lines on standard output: human-readable by default, or one
-// JSON object per line. Every line is flushed at once so that a parent
-// process can follow along.
+// JSON object per line.
+//
+// Lines gather in a buffer that is written after each chunk a connection has
+// read, and at once after the lines that mark a step (listening, ready, note,
+// open, close, stopped), so that a parent process can follow along without a
+// write per line. On a terminal every line is written at once.
 //
 // JSON lines all carry "kind": listening, ready, note, open, command, error,
 // close, model, state or stopped. On every line but a command's, "event"
 // repeats the kind; on a command line "event" is a bool: the command came
-// behind the event marker 0xC1.
+// behind the event marker 0xC1. Keys are in sorted order.
 #pragma once
 
 #include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
+#include "tools/orvendel-sim/command_lines.h"
 #include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/json_text.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -25,7 +33,7 @@ enum class OutputMode { Human, JsonLines };
 struct ListenerLabel {
     int index = 0;
     std::optional<int> laser; // set for the listeners of a laser file
-    std::string laserName;    // UTF-8
+    std::string laserName;    // UTF-8; control characters kept, made printable when shown
 };
 
 struct CloseInfo {
@@ -38,7 +46,13 @@ class SimOutput {
   public:
     using Writer = std::function<void(const std::string &line)>; // one line, no line break
 
-    explicit SimOutput(OutputMode mode, Writer writer = stdoutWriter());
+    // Lines go to standard output through the buffer.
+    explicit SimOutput(OutputMode mode);
+    // Every line goes to `writer` as soon as it is complete.
+    SimOutput(OutputMode mode, Writer writer);
+    ~SimOutput(); // writes what is still buffered
+    SimOutput(const SimOutput &) = delete;
+    SimOutput &operator=(const SimOutput &) = delete;
 
     void listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
                    std::optional<double> clockMHz, bool refusing);
@@ -49,21 +63,35 @@ class SimOutput {
     void streamError(const ListenerLabel &l, int conn, const StreamError &error);
     void closed(const ListenerLabel &l, int conn, const CloseInfo &info);
     void modelNote(const ListenerLabel &l, int conn, const ModelNote &note);
-    void state(const ListenerLabel &l, int conn, const Fields &snapshot);
+    void state(const ListenerLabel &l, int conn, const ControllerModel &model);
     void stopped(const std::string &reason);
 
-    // Writes to standard output and flushes.
-    static Writer stdoutWriter();
+    // Writes the buffered lines to standard output.
+    void flush();
 
   private:
-    void writeLine(const std::string &kind, const Fields &fields, const std::string &human);
+    enum class Urgency { Chunk, Step }; // Step: written at once
+
+    std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
+
+    void beginJson(std::string_view kind);
+    void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
+    void addLabel(const ListenerLabel &l, int conn);
+    void addFields(const Fields &fields);
+    void writeJsonMembers();
+    void endLine(Urgency urgency);
 
     OutputMode mode_;
     Writer writer_;
+    bool lineByLine_ = false; // standard output is a terminal
+    std::string buffer_;
+    std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room
+    std::string problems_;            // joined problem texts of the command being written
+    CommandLineCache commandLines_;
 };
 
 // Rendering helpers, shared with the tests.
-std::string jsonLine(const Fields &fields);
+std::string jsonLine(const Fields &fields);    // one JSON object, keys sorted
 std::string humanFields(const Fields &fields); // "k=v k=v"
 std::string formatNumber(double value);        // shortest text that reads back the same
 

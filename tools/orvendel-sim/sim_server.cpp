@@ -32,7 +32,7 @@ bool SimServer::bind(Listener &l, std::string &error) {
     l.server = std::make_unique<QTcpServer>();
     if (!l.server->listen(l.config.address, l.config.port)) {
         const QString where = l.config.address.toString() + ":" + QString::number(l.config.port);
-        error = msg::cannotListen(where.toStdString(), l.server->errorString().toStdString());
+        error = msg::sim::cannotListen(where.toStdString(), l.server->errorString().toStdString());
         return false;
     }
     l.port = l.server->serverPort();
@@ -80,7 +80,7 @@ void SimServer::connectionDone(int id) {
     if (!exitAfter_ || served_ < *exitAfter_ || finished_)
         return;
     finished_ = true;
-    output_.stopped(msg::stoppedAfter(served_));
+    output_.stopped(msg::sim::stoppedAfter(served_));
     if (onFinished_)
         onFinished_();
 }

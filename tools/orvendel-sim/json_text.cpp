@@ -1,0 +1,244 @@
+#include "tools/orvendel-sim/json_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+constexpr double EXACT_INTEGER_LIMIT = 9007199254740992.0; // 2^53: every integer below is exact
+
+// The escape of one byte, or nothing when it stands for itself.
+std::string_view shortEscape(char c) {
+    switch (c) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\b':
+        return "\\b";
+    case '\f':
+        return "\\f";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        return {};
+    }
+}
+
+constexpr std::array<bool, 256> ESCAPED = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
+bool needsEscape(char c) {
+    return ESCAPED[static_cast<unsigned char>(c)];
+}
+
+void appendEscape(std::string &out, char c) {
+    if (const std::string_view e = shortEscape(c); !e.empty()) {
+        out += e;
+        return;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out += "\\u00";
+    out += HEX_DIGITS[u >> 4];
+    out += HEX_DIGITS[u & 0xF];
+}
+
+// The shortest digits that read back as `value`, in fixed notation: `digits`
+// with the decimal point `point` places from their start (may be <= 0 or
+// beyond their end).
+void appendFixed(std::string &out, std::string_view digits, int point) {
+    const int count = static_cast<int>(digits.size());
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else if (point < count) {
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(point));
+    } else {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - count), '0');
+    }
+}
+
+// Shortest round-trip digits in whichever notation is shorter, fixed on a tie.
+void appendShortest(std::string &out, double value) {
+    std::array<char, 40> sci;
+    const auto end =
+        std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)
+            .ptr;
+    std::string_view text(sci.data(), static_cast<std::size_t>(end - sci.data()));
+    if (text.front() == '-') {
+        out += '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t e = text.find('e');
+    std::array<char, 24> digitBuffer;
+    std::size_t count = 0;
+    for (const char c : text.substr(0, e))
+        if (c != '.')
+            digitBuffer[count++] = c;
+    int exponent = 0;
+    const char *expStart = text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0);
+    std::from_chars(expStart, text.data() + text.size(), exponent);
+    const std::string_view digits(digitBuffer.data(), count);
+    const int point = exponent + 1;
+    const int n = static_cast<int>(count);
+    const int fixedLength = point <= 0 ? 2 - point + n : (point < n ? n + 1 : point);
+    if (fixedLength <= static_cast<int>(text.size()))
+        appendFixed(out, digits, point);
+    else
+        out += text;
+}
+
+// Where a member goes: the first eight bytes of its key as one number that
+// sorts as the key does, and its place among the members.
+struct SortEntry {
+    std::uint64_t prefix;
+    std::size_t index;
+};
+
+// Members sorted on the stack; a longer object (the simulator writes none)
+// sorts on the heap.
+constexpr std::size_t SORT_ON_STACK = 64;
+
+std::uint64_t sortPrefix(std::string_view key) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), sizeof bytes));
+    std::uint64_t prefix = 0;
+    for (const unsigned char b : bytes)
+        prefix = (prefix << 8) | b;
+    return prefix;
+}
+
+// Stable, and quick on the few dozen members of an object.
+void sortByKey(const std::vector<JsonMember> &members, std::span<SortEntry> order) {
+    const auto before = [&members](const SortEntry &a, const SortEntry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix; // most keys differ within their first eight bytes
+        return members[a.index].key < members[b.index].key;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const SortEntry moving{sortPrefix(members[i].key), i};
+        std::size_t j = i;
+        for (; j > 0 && before(moving, order[j - 1]); --j)
+            order[j] = order[j - 1];
+        order[j] = moving;
+    }
+}
+
+// Keys are the simulator's own names: letters only, nothing to escape.
+void appendKey(std::string &out, std::string_view key) {
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+struct ValueWriter {
+    std::string &out;
+    std::size_t *holeAt;
+    void operator()(bool b) const { out += b ? "true" : "false"; }
+    void operator()(std::int64_t i) const { appendInteger(out, i); }
+    void operator()(double d) const { appendJsonNumber(out, d); }
+    void operator()(std::string_view s) const { appendJsonString(out, s); }
+    void operator()(HexText h) const {
+        out += '"';
+        appendHex(out, h.bytes);
+        out += '"';
+    }
+    void operator()(JsonHole) const {
+        if (holeAt)
+            *holeAt = out.size();
+    }
+};
+
+} // namespace
+
+void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
+                      std::size_t *holeAt) {
+    std::array<SortEntry, SORT_ON_STACK> onStack;
+    std::vector<SortEntry> onHeap;
+    std::span<SortEntry> order(onStack.data(), members.size());
+    if (members.size() > onStack.size()) {
+        onHeap.resize(members.size());
+        order = onHeap;
+    }
+    sortByKey(members, order);
+    out += '{';
+    bool first = true;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const JsonMember &m = members[order[i].index];
+        if (i + 1 < order.size() && members[order[i + 1].index].key == m.key)
+            continue; // a later value replaces this one
+        if (!first)
+            out += ',';
+        first = false;
+        appendKey(out, m.key);
+        std::visit(ValueWriter{out, holeAt}, m.value);
+    }
+    out += '}';
+}
+
+void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+}
+
+void appendJsonString(std::string &out, std::string_view text) {
+    out += '"';
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!needsEscape(text[i]))
+            continue;
+        out.append(text, plainFrom, i - plainFrom);
+        appendEscape(out, text[i]);
+        plainFrom = i + 1;
+    }
+    out.append(text, plainFrom, text.size() - plainFrom);
+    out += '"';
+}
+
+void appendInteger(std::string &out, std::int64_t value) {
+    if (value >= 0 && value < 10) { // flags, indexes, counts: most numbers have one digit
+        out += static_cast<char>('0' + value);
+        return;
+    }
+    std::array<char, 24> buffer;
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    out.append(buffer.data(), end);
+}
+
+void appendJsonNumber(std::string &out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    if (std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT) {
+        appendInteger(out, static_cast<std::int64_t>(value)); // -0 too is written "0"
+        return;
+    }
+    appendShortest(out, value);
+}
+
+} // namespace sim
