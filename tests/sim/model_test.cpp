@@ -86,7 +86,7 @@ TEST_F(SimModel, ClearEventsEmptiesTheListAndStops) {
 TEST_F(SimModel, FlashSaveCopiesTheListAndRunLoadsAndStartsIt) {
     feed("C0 C1 A5 00 00 00 00 18 C1 A8 02 C4 01");
     feed("C2 03");
-    ASSERT_TRUE(model.flashSlot(3).has_value());
+    ASSERT_NE(model.flashSlot(3), nullptr);
     EXPECT_EQ(model.flashSlot(3)->size(), 2u);
     EXPECT_EQ(texts(), std::vector<std::string>{"RAM event list saved to flash slot 3: 2 events"});
 
@@ -108,7 +108,7 @@ TEST_F(SimModel, InvalidAndEmptySlotsAreReportedAndChangeNothing) {
     EXPECT_EQ(changes(), (std::vector<std::string>{"invalidSlot", "invalidSlot", "invalidSlot"}));
     EXPECT_EQ(texts()[0], "flash slot 5 does not exist (slots 0 to 4); ignored");
     for (int slot = 0; slot < FLASH_SLOT_COUNT; ++slot)
-        EXPECT_FALSE(model.flashSlot(slot).has_value());
+        EXPECT_EQ(model.flashSlot(slot), nullptr);
 
     feed("C3 01"); // never saved
     EXPECT_EQ(changes(), std::vector<std::string>{"emptySlot"});
@@ -154,4 +154,50 @@ TEST_F(SimModel, BadValuesAreReportedNotApplied) {
     EXPECT_EQ(changes(), (std::vector<std::string>{"cleared", "started", "ignored", "skipped"}));
     EXPECT_EQ(model.device().pfdDivider, 2);
     EXPECT_EQ(model.ramEvents().size(), 3u);
+}
+
+TEST_F(SimModel, TheEventListStopsAtItsCapacity) {
+    std::string events;
+    for (std::size_t i = 0; i < ControllerModel::MAX_EVENTS; ++i)
+        events += "C1 A2 ";
+    feed("C0 " + events);
+    EXPECT_EQ(model.ramEvents().size(), ControllerModel::MAX_EVENTS);
+    EXPECT_EQ(changes(), std::vector<std::string>{"cleared"});
+
+    // One more event finds no room: reported, not kept, and the sender is to be dropped.
+    const ApplyResult full = model.apply(decodeCommand(fromHex("C1 A5 00 00 00 00 18"), 1000.0));
+    EXPECT_TRUE(full.listFull);
+    ASSERT_EQ(full.notes.size(), 1u);
+    EXPECT_EQ(full.notes[0].change, "full");
+    EXPECT_EQ(full.notes[0].text,
+              "event list full (4096 events); the rest of the connection is dropped");
+    EXPECT_EQ(model.ramEvents().size(), ControllerModel::MAX_EVENTS);
+    EXPECT_EQ(model.ramEvents().back().opcode, OP_FUD);
+
+    // Commands without the marker still act, and clearing makes room again.
+    EXPECT_FALSE(model.apply(decodeCommand(fromHex("C4 01"))).listFull);
+    EXPECT_TRUE(model.started());
+    feed("C0 C1 A2");
+    EXPECT_EQ(model.ramEvents().size(), 1u);
+}
+
+TEST_F(SimModel, SavingRunningAndStartingNeverCopyTheList) {
+    feed("C0 C1 A5 00 00 00 00 18 C1 A8 02 C1 A2");
+    const DecodedCommand *ram = model.ramEvents().data();
+    feed("C2 01");
+    EXPECT_EQ(model.flashSlot(1)->data(), ram); // the slot holds the very list
+    feed("C4 01 C4 01 C4 01");
+    EXPECT_EQ(model.ramEvents().data(), ram);
+
+    feed("C0 C1 A2");
+    feed("C3 01");
+    EXPECT_EQ(model.ramEvents().data(), ram); // running the slot takes its list back
+    EXPECT_EQ(model.ramEvents().size(), 3u);
+
+    // An event appended now must not reach the saved list.
+    feed("C1 A1");
+    EXPECT_NE(model.ramEvents().data(), ram);
+    EXPECT_EQ(model.ramEvents().size(), 4u);
+    EXPECT_EQ(model.flashSlot(1)->size(), 3u);
+    EXPECT_EQ(model.flashSlot(1)->data(), ram);
 }

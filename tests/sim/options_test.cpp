@@ -186,3 +186,27 @@ TEST(SimLaserFile, RefusedFiles) {
     bad.laserFile = writeLaserFile(dir, badPort);
     EXPECT_NE(planListeners(bad).error.find("port 70000 is outside 0 to 65535"), std::string::npos);
 }
+
+TEST(SimLaserFile, NamesAndHostsFromTheFileAreMadePrintable) {
+    QTemporaryDir dir;
+    const LaserSpec lasers[4] = {{"Cool\ner", "10.0.0\r.9", 0, 1000.0},
+                                 {"B", "", 0, 1000.0},
+                                 {"Tab\there", "", 0, 0.0},
+                                 {"D", "", 0, 1000.0}};
+    SimOptions options;
+    options.laserFile = writeLaserFile(dir, lasers);
+    const ListenerPlan plan = planListeners(options);
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    EXPECT_EQ(plan.notes, (std::vector<std::string>{
+                              "laser 0 \"Cool\\x0Aer\" names host \"10.0.0\\x0D.9\"; the simulator "
+                              "listens on 127.0.0.1 instead",
+                              "laser 2 \"Tab\\x09here\": DDS clock 0.000000 MHz is not usable; DDS "
+                              "frequencies are not decoded"}));
+    EXPECT_EQ(plan.listeners[0].label.laserName, "Cool\ner"); // as the file holds it
+
+    const LaserSpec badPort[4] = {
+        {"A\x1b[2J", "", 70000, 1000}, {"B", "", 0, 1000}, {"C", "", 0, 1000}, {"D", "", 0, 1000}};
+    SimOptions bad;
+    bad.laserFile = writeLaserFile(dir, badPort);
+    EXPECT_EQ(planListeners(bad).error, "laser 0 \"A\\x1B[2J\": port 70000 is outside 0 to 65535");
+}

@@ -95,3 +95,35 @@ TEST(SimOutputFormat, NumbersReadBackExactly) {
     EXPECT_EQ(formatNumber(0.1), "0.1");
     EXPECT_EQ(std::stod(formatNumber(0.29103830456733704)), 0.29103830456733704);
 }
+
+TEST_F(SimOutputLines, StateLineFromTheModel) {
+    ControllerModel model(1000.0);
+    for (const DecodedCommand &cmd : splitStream(fromHex(ramLoadHex()), 1000.0).commands)
+        model.apply(cmd);
+    SimOutput human(OutputMode::Human, writer);
+    human.state(laser, 3, model);
+    EXPECT_EQ(written.back(), "[laser 2] state: events=8 started=true ddsPower=1 profile=0 "
+                              "word=402653184 freqMHz=93.75 divider=2 cpCurrentByte=0 "
+                              "cpRangeByte=0 pfdFlags=3 switches=1 frequencyUpdates=1");
+    SimOutput json(OutputMode::JsonLines, writer);
+    json.state(laser, 3, model);
+    EXPECT_EQ(written.back(),
+              "{\"conn\":3,\"cpCurrentByte\":0,\"cpRangeByte\":0,\"ddsPower\":1,\"divider\":2,"
+              "\"event\":\"state\",\"events\":8,\"freqMHz\":93.75,\"frequencyUpdates\":1,"
+              "\"kind\":\"state\",\"laser\":2,\"laserName\":\"Rb D2 \xC3\xA9\",\"listener\":0,"
+              "\"pfdFlags\":3,\"profile\":0,\"started\":true,\"switches\":1,\"word\":402653184}");
+}
+
+TEST_F(SimOutputLines, ALaserNameCannotForgeALine) {
+    const ListenerLabel forged{0, 1, "Probe\n[laser 0] conn 1 @0 clearEvents | C0\x1b[2J"};
+    SimOutput human(OutputMode::Human, writer);
+    human.listening(forged, "127.0.0.1", 50102, std::nullopt, false);
+    EXPECT_EQ(written.back(), "listening 127.0.0.1:50102 laser 1 "
+                              "\"Probe\\x0A[laser 0] conn 1 @0 clearEvents | C0\\x1B[2J\"");
+
+    // JSON carries the name exactly: its own escapes keep it on one line.
+    SimOutput json(OutputMode::JsonLines, writer);
+    json.listening(forged, "127.0.0.1", 50102, std::nullopt, false);
+    EXPECT_EQ(written.back().find('\n'), std::string::npos);
+    EXPECT_EQ(lastJson()["laserName"].toString().toStdString(), forged.laserName);
+}

@@ -267,9 +267,10 @@ TEST(SimEndToEnd, SigtermEndsCleanly) {
 
 namespace {
 
+const char *const LAB_LASERS[] = {"Cooler", "Repumper", "Probe", "Raman"};
+
 // A laser file whose four lasers all take free ports.
-QString writeLaserFile(const QTemporaryDir &dir) {
-    const char *names[] = {"Cooler", "Repumper", "Probe", "Raman"};
+QString writeLaserFile(const QTemporaryDir &dir, const char *const (&names)[4] = LAB_LASERS) {
     const char *hosts[] = {"127.0.0.1", "192.168.7.20", "localhost", ""};
     const double clocks[] = {1000, 1000, 500, 1000};
     LaserProperty records[4];
@@ -329,4 +330,68 @@ TEST(SimEndToEnd, RefusesAWrongSizeLaserFileAndShowsHelp) {
     ASSERT_TRUE(help.waitForFinished(WAIT_MS));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.readAllStandardOutput().contains("--exit-after-connections"));
+}
+
+TEST(SimEndToEnd, ALaserNameCannotForgeLinesForPeople) {
+    QTemporaryDir dir;
+    const char *const names[] = {"Cool\n[laser 1] conn", "Repumper", "\x1b[2JProbe", "Raman"};
+    QProcess sim;
+    sim.start(qEnvironmentVariable("ORVENDEL_BIN_DIR") + "/orvendel-sim",
+              {"--laser-file", writeLaserFile(dir, names)});
+    QStringList lines;
+    QElapsedTimer timer;
+    timer.start();
+    while (!lines.contains("ready: 4 listener(s)") && timer.elapsed() < WAIT_MS) {
+        sim.waitForReadyRead(100);
+        while (sim.canReadLine())
+            lines << QString::fromUtf8(sim.readLine()).chopped(1);
+    }
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(WAIT_MS));
+
+    // The note on laser 1's host, four listening lines, ready: nothing more.
+    ASSERT_EQ(lines.size(), 6) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("note: laser 1 \"Repumper\""));
+    EXPECT_TRUE(lines[1].startsWith("listening 127.0.0.1:"));
+    EXPECT_TRUE(lines[1].endsWith(" laser 0 \"Cool\\x0A[laser 1] conn\""));
+    EXPECT_TRUE(lines[3].endsWith(" laser 2 \"\\x1B[2JProbe\""));
+}
+
+TEST(SimEndToEnd, AFloodOfEventsIsCutAtTheListsCapacity) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.diagnostics().toStdString();
+    constexpr int FLOOD_EVENTS = 5 * 1000 * 1000; // 10 MB of "C1 A2"
+    QByteArray flood;
+    flood.reserve(2 * FLOOD_EVENTS);
+    for (int i = 0; i < FLOOD_EVENTS; ++i)
+        flood.append("\xC1\xA2", 2);
+    auto socket = connectTo(sim.port(0));
+    socket->write(flood);
+    // The simulator hangs up long before the end: writing stops with an error.
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(WAIT_MS)) {
+    }
+    ASSERT_TRUE(sim.waitForConnectionClosed()) << sim.diagnostics().toStdString();
+    QJsonObject close = sim.linesOfKind("close").first();
+    EXPECT_EQ(close["reason"].toString(), "event list full");
+    EXPECT_EQ(close["commands"].toInt(), 4097);
+    QList<QJsonObject> full;
+    for (const QJsonObject &m : sim.modelChanges())
+        if (m["change"] == "full")
+            full << m;
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_EQ(full[0]["text"].toString(),
+              "event list full (4096 events); the rest of the connection is dropped");
+    EXPECT_EQ(full[0]["events"].toInt(), 4096);
+    EXPECT_EQ(sim.commands().size(), 4097);
+
+    // The full list drops the next sender of an event too; a RAM load clears it first.
+    sendOnce(sim.port(0), qFromHex("C1 A2 C1 A2"));
+    sendOnce(sim.port(0), qFromHex(ramLoadHex()));
+    ASSERT_TRUE(sim.waitForConnectionClosed(3)) << sim.diagnostics().toStdString();
+    const QList<QJsonObject> closes = sim.linesOfKind("close");
+    EXPECT_EQ(closes[1]["reason"].toString(), "event list full");
+    EXPECT_EQ(closes[1]["commands"].toInt(), 1);
+    EXPECT_EQ(closes[2]["reason"].toString(), "peer closed");
+    EXPECT_EQ(sim.modelChanges().last()["text"].toString(), "sequence started: 8 events");
+    EXPECT_TRUE(sim.running());
 }
