@@ -1,6 +1,6 @@
 #include "tools/orvendel-sim/listener_plan.h"
 
-#include "app/core/laser_file_io.h"
+#include "app/core/laser_file_forms.h"
 #include "app/core/records.h"
 #include "tools/orvendel-sim/messages.h"
 #include "tools/orvendel-sim/printable.h"
@@ -56,8 +56,9 @@ bool addLaser(int index, const LaserProperty &laser, ListenerPlan &plan) {
 // size, as the simulator has always told it; anything else by the reader.
 std::string laserFileRefusal(const std::string &path, LaserLoad result, const std::string &why) {
     struct stat st {};
-    const bool wrongSize = result == LaserLoad::Refused && ::stat(path.c_str(), &st) == 0 &&
-                           S_ISREG(st.st_mode) && st.st_size != static_cast<off_t>(LASER_FILE_SIZE);
+    const bool wrongSize = result == LaserLoad::Refused && !isJsonLaserPath(path) &&
+                           ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                           st.st_size != static_cast<off_t>(LASER_FILE_SIZE);
     if (!wrongSize)
         return msg::sim::laserFileUnreadable(path, why);
     const bool longer = st.st_size > static_cast<off_t>(LASER_FILE_SIZE);
@@ -71,7 +72,8 @@ ListenerPlan planListeners(const SimOptions &options) {
     if (!options.laserFile.empty()) {
         LaserProperty lasers[LASER_COUNT] = {};
         std::string why;
-        const LaserLoad result = loadLaserImage(options.laserFile, lasers, why);
+        // Either form: the JSON one goes through the same reader and checks as everywhere.
+        const LaserLoad result = loadLaserFileAnyForm(options.laserFile, lasers, why);
         if (result != LaserLoad::Loaded) {
             plan.error = laserFileRefusal(options.laserFile, result, why);
             return plan;

@@ -1,19 +1,22 @@
 // The controller-action verbs: load (the RAM load), reset, flash-run and
 // flash-save. They share the panel's build and conversation code, so a script
-// sends exactly what the panel would.
+// sends exactly what the panel would, and each run leaves its journal line.
 #include "app/core/controller_actions.h"
 #include "app/core/event_list.h"
-#include "app/core/laser_file_io.h"
+#include "app/core/hex_text.h"
 #include "app/core/sequence_messages.h"
 #include "app/panel.h"
 #include "app/tables.h"
 #include "devicelib/liberrors.h"
+#include "platform/posix/stdio_window.h"
+#include "tools/orvendelctl/action_journal.h"
+#include "tools/orvendelctl/laser_choice.h"
+#include "tools/orvendelctl/load_request.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/numbers.h"
-#include "tools/orvendelctl/options.h"
 #include "tools/orvendelctl/verbs.h"
 
-#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,138 +28,13 @@ constexpr int EXIT_REFUSED = 1;   // the sequence was refused; nothing sent
 constexpr int EXIT_USAGE = 2;     // bad usage or unusable laser file; nothing sent
 constexpr int EXIT_TRANSPORT = 3; // connection, write or close failed
 
-const std::string kLaserFile = "laser-file";
-const std::string kLaser = "laser";
 const std::string kSlot = "slot";
-const std::string kMode = "mode";
-const std::string kFreq = "freq";
-const std::string kEndFreq = "end-freq";
-const std::string kScanTime = "scan-time";
-const std::string kDryRun = "dry-run";
-const std::string kVerbose = "verbose";
-
-OptionSpec valueOption(const std::string &name) {
-    return {{name}, true};
-}
-
-OptionSpec switchOption(const std::string &name) {
-    return {{name}, false};
-}
-
-// Parses the verb's words (args[0] is the verb). Positional words are refused.
-bool parseWords(const Args &args, const std::vector<OptionSpec> &specs, ParsedOptions &parsed,
-                std::string &why) {
-    if (auto bad =
-            parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions, parsed)) {
-        why = *bad;
-        return false;
-    }
-    if (!parsed.positional.empty()) {
-        why = msg::ctl::unexpectedArgument(parsed.positional.front());
-        return false;
-    }
-    return true;
-}
-
-bool requireSet(const ParsedOptions &parsed, const std::string &name, std::string &why) {
-    if (parsed.isSet(name))
-        return true;
-    why = msg::ctl::missingOption(name);
-    return false;
-}
-
-// A finite number in the C locale; an option that is not given keeps `out`.
-bool readNumber(const ParsedOptions &parsed, const std::string &name, double &out,
-                std::string &why) {
-    if (!parsed.isSet(name))
-        return true;
-    const std::string &text = parsed.values.at(name);
-    double value = 0.0;
-    if (!parseDoubleArg(trimmed(text), &value) || !std::isfinite(value)) {
-        why = msg::ctl::notANumber(name, text);
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-// A required index 0 .. count-1.
-bool readIndex(const ParsedOptions &parsed, const std::string &name, int count, int &out,
-               std::string &why) {
-    if (!requireSet(parsed, name, why))
-        return false;
-    const std::string &text = parsed.values.at(name);
-    int value = 0;
-    if (!parseIntArg(trimmed(text), &value) || value < 0 || value >= count) {
-        why = msg::ctl::indexOutOfRange(name, count - 1, text);
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-// Fills LaserProperties from the file, as the panel's menu does.
-bool loadLaserTable(const std::string &verb, const std::string &path) {
-    std::string why;
-    if (readLaserFile(path, LaserProperties, why))
-        return true;
-    writeErr(msg::ctl::unusableLaserFile(verb, path, why));
-    return false;
-}
 
 void writeHelp(const char *usage, const std::string &body) {
     writeOut("Usage: " + std::string(usage) + "\n\n" + body);
 }
 
 // ---- load ----
-
-struct LoadRequest {
-    std::string laserFile;
-    int laser = 0;
-    int mode = MODE_CONST_FREQ;
-    double freq = 0.0;
-    double endFreq = 0.0;
-    double scanTime = 0.0;
-    bool dryRun = false;
-    bool verbose = false;
-};
-
-bool readMode(const ParsedOptions &parsed, int &mode, std::string &why) {
-    if (!requireSet(parsed, kMode, why))
-        return false;
-    const std::string &text = parsed.values.at(kMode);
-    if (text == "const")
-        mode = MODE_CONST_FREQ;
-    else if (text == "dds-scan")
-        mode = MODE_DDS_SCAN;
-    else if (text == "dac-scan")
-        mode = MODE_DAC_SCAN;
-    else {
-        why = msg::ctl::badMode(text);
-        return false;
-    }
-    return true;
-}
-
-bool parseLoad(const Args &args, LoadRequest &request, std::string &why) {
-    const std::vector<OptionSpec> specs = {
-        valueOption(kLaserFile), valueOption(kLaser),    valueOption(kMode),
-        valueOption(kFreq),      valueOption(kEndFreq),  valueOption(kScanTime),
-        switchOption(kDryRun),   switchOption(kVerbose),
-    };
-    ParsedOptions parsed;
-    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kLaserFile, why) ||
-        !readIndex(parsed, kLaser, LASER_COUNT, request.laser, why) ||
-        !readMode(parsed, request.mode, why) || !requireSet(parsed, kFreq, why) ||
-        !readNumber(parsed, kFreq, request.freq, why) ||
-        !readNumber(parsed, kEndFreq, request.endFreq, why) ||
-        !readNumber(parsed, kScanTime, request.scanTime, why))
-        return false;
-    request.laserFile = parsed.values.at(kLaserFile);
-    request.dryRun = parsed.isSet(kDryRun);
-    request.verbose = parsed.isSet(kVerbose);
-    return true;
-}
 
 // One line per command, upper-case hex pairs, in the order they are written.
 std::string listText(const CommandList &list) {
@@ -168,17 +46,47 @@ std::string listText(const CommandList &list) {
     return text;
 }
 
+std::vector<std::string> recordedMessages() {
+    std::vector<std::string> out;
+    for (int i = 0; i < LibErrors.count; ++i)
+        out.push_back(journalMessage(LibErrors.messages[i]));
+    return out;
+}
+
 // The panel's review, for a terminal: the head line, then every message in
 // the order recorded, each on its own line.
 std::string reviewText() {
     std::string text = std::string(msg::sequence::kReviewHead) + '\n';
-    for (int i = 0; i < LibErrors.count; ++i) {
-        std::string message = LibErrors.messages[i];
-        while (message.ends_with('\n'))
-            message.pop_back();
+    for (const std::string &message : recordedMessages())
         text += message + '\n';
-    }
     return text;
+}
+
+JournalMode journalMode(int mode) {
+    return mode == MODE_DDS_SCAN   ? JournalMode::DdsScan
+           : mode == MODE_DAC_SCAN ? JournalMode::DacScan
+                                   : JournalMode::Const;
+}
+
+JournalEntry ramLoadEntry(const LoadRequest &request, int laser) {
+    JournalEntry entry;
+    entry.action = JournalAction::RamLoad;
+    setJournalLaser(entry, laser, LaserProperties[laser]);
+    entry.mode = journalMode(request.mode);
+    entry.freqMHz = request.freq;
+    entry.endFreqMHz = request.endFreq;
+    entry.scanTimeMs = request.scanTime;
+    return entry;
+}
+
+// Says the refusal, and journals it unless this was a dry run.
+int refuse(const LoadRequest &request, JournalEntry &entry, const std::string &text,
+           std::vector<std::string> messages) {
+    writeErr(text);
+    entry.outcome = JournalOutcome::Refused;
+    entry.messages = std::move(messages);
+    writeJournal(request.journal && !request.dryRun, entry);
+    return EXIT_REFUSED;
 }
 
 // ---- reset, flash-run, flash-save ----
@@ -187,12 +95,37 @@ struct OneCommandVerb {
     const char *usage;
     const char *help;
     bool takesSlot;
-    int (*send)(int laser, int slot); // error sum of the conversation
+    JournalAction action;
+    CmdBuffer (*encode)(int slot, int *length);
+    const char *failure; // the action's own line after the link's
 };
 
 std::string oneCommandHelp(const OneCommandVerb &verb) {
     return std::string(verb.help) + msg::ctl::kOneCommandOptionsHead +
            (verb.takesSlot ? msg::ctl::kSlotOptionHelp : "") + msg::ctl::kOneCommandHelpTail;
+}
+
+// The command goes alone in a one-command list, as the panel sends it; the
+// journal gets the bytes that were handed to the link.
+int sendAndJournal(const OneCommandVerb &verb, int laser, std::optional<int> slot, bool journal) {
+    int length = 0;
+    CmdBuffer buffer = verb.encode(slot.value_or(0), &length);
+    JournalEntry entry;
+    entry.action = verb.action;
+    setJournalLaser(entry, laser, LaserProperties[laser]);
+    entry.slot = slot;
+    entry.hex = hexPairs(buffer.get(), static_cast<std::size_t>(length));
+    int sum = 0;
+    {
+        const LinkLines link;
+        sum = sendOneCommand(laser, std::move(buffer), length);
+        if (sum != 0)
+            StdioPrintf("%s", verb.failure);
+        entry.messages = link.lines();
+    }
+    entry.outcome = sum == 0 ? JournalOutcome::Sent : JournalOutcome::Failed;
+    writeJournal(journal, entry);
+    return sum == 0 ? EXIT_DONE : EXIT_TRANSPORT;
 }
 
 int runOneCommand(const Args &args, const OneCommandVerb &verb) {
@@ -201,20 +134,23 @@ int runOneCommand(const Args &args, const OneCommandVerb &verb) {
         writeHelp(verb.usage, oneCommandHelp(verb));
         return EXIT_DONE;
     }
-    std::vector<OptionSpec> specs = {valueOption(kLaserFile), valueOption(kLaser)};
+    std::vector<OptionSpec> specs = {valueOption(kOptLaserFile), valueOption(kOptLaser),
+                                     switchOption(kOptNoJournal)};
     if (verb.takesSlot)
         specs.push_back(valueOption(kSlot));
     ParsedOptions parsed;
     std::string why;
-    int laser = 0;
     int slot = 0;
-    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kLaserFile, why) ||
-        !readIndex(parsed, kLaser, LASER_COUNT, laser, why) ||
+    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kOptLaserFile, why) ||
+        !requireSet(parsed, kOptLaser, why) ||
         (verb.takesSlot && !readIndex(parsed, kSlot, SLOT_COUNT, slot, why)))
         return usageError(name, why, verb.usage);
-    if (!loadLaserTable(name, parsed.values.at(kLaserFile)))
+    const std::optional<int> laser = loadAndChooseLaser(name, parsed.values.at(kOptLaserFile),
+                                                        parsed.values.at(kOptLaser), verb.usage);
+    if (!laser)
         return EXIT_USAGE;
-    return verb.send(laser, slot) == 0 ? EXIT_DONE : EXIT_TRANSPORT;
+    return sendAndJournal(verb, *laser, verb.takesSlot ? std::optional(slot) : std::nullopt,
+                          !parsed.isSet(kOptNoJournal));
 }
 
 } // namespace
@@ -225,42 +161,58 @@ int runLoad(const Args &args) {
         writeHelp(msg::ctl::kLoadUsage, msg::ctl::kLoadHelp);
         return EXIT_DONE;
     }
+    ParsedOptions parsed;
     LoadRequest request;
     std::string why;
-    if (!parseLoad(args, request, why))
+    if (!parseWords(args, loadOptionSpecs(), parsed, why) ||
+        !readLoadRequest(parsed, request, why))
         return usageError(name, why, msg::ctl::kLoadUsage);
-    if (!loadLaserTable(name, request.laserFile))
+    const std::optional<int> laser =
+        loadAndChooseLaser(name, request.laserFile, request.laser, msg::ctl::kLoadUsage);
+    if (!laser)
         return EXIT_USAGE;
 
-    const EventListBuild build = buildEventList(LaserProperties[request.laser], request.mode,
+    const EventListBuild build = buildEventList(LaserProperties[*laser], request.mode,
                                                 request.freq, request.endFreq, request.scanTime);
-    if (build.dacScanRequested) {
-        writeErr(std::string(msg::sequence::kDacScanText) + '\n');
-        return EXIT_REFUSED;
-    }
-    if (LibErrors.count > 0) {
-        writeErr(reviewText());
-        return EXIT_REFUSED;
-    }
+    JournalEntry entry = ramLoadEntry(request, *laser);
+    if (build.dacScanRequested)
+        return refuse(request, entry, std::string(msg::sequence::kDacScanText) + '\n',
+                      {msg::sequence::kDacScanText});
+    if (LibErrors.count > 0)
+        return refuse(request, entry, reviewText(), recordedMessages());
     if (request.dryRun || request.verbose)
         writeOut(listText(build.list));
     if (request.dryRun)
         return EXIT_DONE;
-    return deliverCommandList(request.laser, build.list) == 0 ? EXIT_DONE : EXIT_TRANSPORT;
+    entry.hex = commandListHex(build.list);
+    int sum = 0;
+    {
+        const LinkLines link;
+        sum = deliverCommandList(*laser, build.list);
+        entry.messages = link.lines();
+    }
+    entry.outcome = sum == 0 ? JournalOutcome::Sent : JournalOutcome::Failed;
+    writeJournal(request.journal, entry);
+    return sum == 0 ? EXIT_DONE : EXIT_TRANSPORT;
 }
 
 int runReset(const Args &args) {
     return runOneCommand(args, {msg::ctl::kResetUsage, msg::ctl::kResetHelp, false,
-                                [](int laser, int) { return resetDDS(laser); }});
+                                JournalAction::Reset,
+                                [](int, int *length) { return cmd_ddsReset(length); },
+                                msg::sequence::kResetFailed});
 }
 
 int runFlashRun(const Args &args) {
-    return runOneCommand(args, {msg::ctl::kFlashRunUsage, msg::ctl::kFlashRunHelp, true,
-                                [](int laser, int slot) { return runFlashConfig(laser, slot); }});
+    return runOneCommand(
+        args, {msg::ctl::kFlashRunUsage, msg::ctl::kFlashRunHelp, true, JournalAction::FlashRun,
+               [](int slot, int *length) { return cmd_exctAutoConfig(slot, length); },
+               msg::sequence::kFlashRunFailed});
 }
 
 int runFlashSave(const Args &args) {
-    return runOneCommand(args,
-                         {msg::ctl::kFlashSaveUsage, msg::ctl::kFlashSaveHelp, true,
-                          [](int laser, int slot) { return saveConfigToFlash(laser, slot); }});
+    return runOneCommand(
+        args, {msg::ctl::kFlashSaveUsage, msg::ctl::kFlashSaveHelp, true, JournalAction::FlashSave,
+               [](int slot, int *length) { return cmd_setAutoConfig(slot, length); },
+               msg::sequence::kFlashSaveFailed});
 }

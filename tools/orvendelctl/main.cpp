@@ -40,9 +40,9 @@ int main(int argc, char *argv[]) {
     const Args words(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Only the words before the verb are ours: everything after it, "-1"
     // included, belongs to the verb.
-    static const OptionSpec kHelp[] = {{{"h", "help"}, false}};
+    static const OptionSpec kOptions[] = {{{"h", "help"}, false}, {{"no-journal"}, false}};
     ParsedOptions parsed;
-    if (auto bad = parseOptions(words, kHelp, AfterPositional::AllPositional, parsed))
+    if (auto bad = parseOptions(words, kOptions, AfterPositional::AllPositional, parsed))
         return topUsageError(*bad);
     if (parsed.isSet("h")) {
         writeOut(helpText());
@@ -53,5 +53,10 @@ int main(int argc, char *argv[]) {
     const Verb *verb = findVerb(parsed.positional.front());
     if (verb == nullptr)
         return topUsageError(msg::ctl::unknownVerb(parsed.positional.front()));
-    return verb->run(parsed.positional);
+    Args verbWords = parsed.positional;
+    // Before the verb, --no-journal is the verb's own option; a verb that
+    // journals nothing has nothing to turn off.
+    if (parsed.isSet("no-journal") && verb->journals)
+        verbWords.insert(verbWords.begin() + 1, "--no-journal");
+    return verb->run(verbWords);
 }

@@ -1,0 +1,51 @@
+// `orvendelctl plan`: what the controller will really do with the list a RAM
+// load of the same arguments would send. Sends nothing, journals nothing.
+#include "app/core/cp1252.h"
+#include "app/core/plan.h"
+#include "app/core/plan_json.h"
+#include "app/core/plan_text.h"
+#include "tools/orvendelctl/laser_choice.h"
+#include "tools/orvendelctl/load_request.h"
+#include "tools/orvendelctl/messages.h"
+#include "tools/orvendelctl/verbs.h"
+
+namespace {
+
+// Exit statuses of plan.
+constexpr int EXIT_ACCEPTED = 0; // the RAM load would send the list
+constexpr int EXIT_REFUSED = 1;  // it would refuse the setting
+constexpr int EXIT_USAGE = 2;    // bad usage or unusable laser file
+
+const std::string kJson = "json";
+
+} // namespace
+
+int runPlan(const Args &args) {
+    const std::string &name = args.front();
+    if (asksForHelp(args)) {
+        writeOut("Usage: " + std::string(msg::ctl::kPlanUsage) + "\n\n" + msg::ctl::kPlanHelp);
+        return EXIT_ACCEPTED;
+    }
+    std::vector<OptionSpec> specs = loadOptionSpecs();
+    specs.push_back(switchOption(kJson));
+    ParsedOptions parsed;
+    LoadRequest request;
+    std::string why;
+    if (!parseWords(args, specs, parsed, why) || !readLoadRequest(parsed, request, why))
+        return usageError(name, why, msg::ctl::kPlanUsage);
+    const std::optional<int> laser =
+        loadAndChooseLaser(name, request.laserFile, request.laser, msg::ctl::kPlanUsage);
+    if (!laser)
+        return EXIT_USAGE;
+
+    const PlanSetting setting{*laser, request.mode, request.freq, request.endFreq,
+                              request.scanTime};
+    SettingPlan plan = planSetting(LaserProperties[*laser], setting);
+    plan.name = cp1252ToUtf8(plan.name); // the record keeps 8-bit text
+    if (parsed.isSet(kJson))
+        writeOut(planJson(plan).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                 '\n');
+    else
+        writeOut(planText(plan));
+    return plan.accepted ? EXIT_ACCEPTED : EXIT_REFUSED;
+}
