@@ -299,3 +299,50 @@ TEST_F(ActionCli, OptionValuesAreReadStrictly) {
 }
 
 } // namespace
+
+namespace {
+
+// --laser takes a laser's exact name as well as its index.
+TEST_F(ActionCli, LaserIsPickedByNameOrRefusedSayingWhy) {
+    EXPECT_EQ(runCtl({"reset", "--laser-file", laserFile(), "--laser", "Sim"}).exitCode, 0);
+    EXPECT_EQ(runCtl({"flash-save", "--laser-file", laserFile(), "--laser", "Spare", "--slot", "2"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(received(2), "A1\nC2 02\n");
+
+    LaserProperty lasers[LASER_COUNT] = {laserAt("780", sim_.port(0)), laserAt("Twin", 1),
+                                         laserAt("sim", 2), laserAt("Twin", 3)};
+    const QString named = dir_.filePath(QStringLiteral("named.laser"));
+    writeLaserFile(named, lasers);
+    const auto load = [&named](const char *laser) {
+        return runCtl({"load", "--laser-file", named, "--laser", laser, "--mode", "const", "--freq",
+                       "3000", "--dry-run"});
+    };
+    // A name that reads as a number but is no index is still a name.
+    const Outcome byNumberName = load("780");
+    EXPECT_EQ(byNumberName.exitCode, 0) << byNumberName.err;
+    EXPECT_EQ(byNumberName.out, kWorkedExample);
+
+    const struct {
+        const char *laser;
+        std::string reason;
+    } rows[] = {
+        {"Twin", "--laser 'Twin' names 2 lasers (1 and 3); give the index instead"},
+        {"Sim", "--laser 'Sim' is neither 0 to 3 nor the name of a laser of " +
+                    named.toStdString() + " (\"780\", \"Twin\", \"sim\", \"Twin\")"},
+        {"Twin ", "--laser 'Twin ' is neither 0 to 3 nor the name of a laser of " +
+                      named.toStdString() + " (\"780\", \"Twin\", \"sim\", \"Twin\")"},
+        {"4", "--laser must be 0 to 3, not '4'"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.laser);
+        const Outcome o = load(row.laser);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind("orvendelctl load: " + row.reason + "\nUsage: orvendelctl load ", 0),
+                  0u)
+            << o.err;
+    }
+}
+
+} // namespace

@@ -199,7 +199,7 @@ TEST(EncodeCli, ToolLevelBadUsage) {
         std::string err;
     } rows[] = {
         {{}, "orvendelctl: missing verb\n" + usage},
-        {{"decode"}, "orvendelctl: unknown verb 'decode'\n" + usage},
+        {{"frobnicate"}, "orvendelctl: unknown verb 'frobnicate'\n" + usage},
         {{"--frob"}, "orvendelctl: Unknown option 'frob'.\n" + usage},
     };
     for (const auto &row : rows) {
@@ -255,10 +255,11 @@ TEST(EncodeCli, LongWordsAreCutBetweenCharacters) {
 TEST(EncodeCli, OptionErrorsNameTheOptions) {
     const std::string usage =
         "Usage: orvendelctl VERB [ARG...]   (orvendelctl --help lists the verbs)\n";
-    const std::string resetUsage = "Usage: orvendelctl reset --laser-file FILE --laser N\n";
+    const std::string resetUsage =
+        "Usage: orvendelctl reset --laser-file FILE --laser N|NAME [--no-journal]\n";
     const std::string loadUsage =
-        "Usage: orvendelctl load --laser-file FILE --laser N --mode const|dds-scan|dac-scan "
-        "--freq MHZ [--end-freq MHZ] [--scan-time MS] [--dry-run] [--verbose]\n";
+        "Usage: orvendelctl load --laser-file FILE --laser N|NAME --mode const|dds-scan|dac-scan "
+        "--freq MHZ [--end-freq MHZ] [--scan-time MS] [--dry-run] [--verbose] [--no-journal]\n";
     const struct {
         QStringList args;
         std::string err;

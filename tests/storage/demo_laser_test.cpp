@@ -1,11 +1,9 @@
 // The shipped demo laser file: it reads back through the same reader as any
-// laser file, and its generator still makes exactly these bytes.
+// laser file. (That `orvendelctl laser-file make` makes exactly these bytes
+// from examples/demo.json is checked with the command-line tests.)
 #include "app/core/laser_file_io.h"
 #include "storage_support.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,21 +30,6 @@ TEST(DemoLaserFile, ReadsBackWithItsLasers) {
         EXPECT_EQ(table[i].cpSetting2, cp[i][1]);
         EXPECT_EQ(table[i].cpSetting3, cp[i][2]);
     }
-}
-
-TEST(DemoLaserFile, GeneratorMakesTheCommittedBytes) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 is not installed: the generator cannot run";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString out = dir.filePath(QStringLiteral("demo.laser"));
-    QProcess gen;
-    gen.start(python, {sourceDir() + "/scripts/make-demo-laser", out});
-    ASSERT_TRUE(gen.waitForFinished(30000)) << gen.errorString().toStdString();
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
-    EXPECT_EQ(storage_test::readBytes(out),
-              storage_test::readBytes(sourceDir() + "/examples/demo.laser"));
 }
 
 } // namespace

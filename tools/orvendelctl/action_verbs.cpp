@@ -164,16 +164,15 @@ int runLoad(const Args &args) {
     ParsedOptions parsed;
     LoadRequest request;
     std::string why;
-    if (!parseWords(args, loadOptionSpecs(), parsed, why) ||
-        !readLoadRequest(parsed, request, why))
+    if (!parseWords(args, loadOptionSpecs(), parsed, why) || !readLoadRequest(parsed, request, why))
         return usageError(name, why, msg::ctl::kLoadUsage);
     const std::optional<int> laser =
         loadAndChooseLaser(name, request.laserFile, request.laser, msg::ctl::kLoadUsage);
     if (!laser)
         return EXIT_USAGE;
 
-    const EventListBuild build = buildEventList(LaserProperties[*laser], request.mode,
-                                                request.freq, request.endFreq, request.scanTime);
+    const EventListBuild build = buildEventList(LaserProperties[*laser], request.mode, request.freq,
+                                                request.endFreq, request.scanTime);
     JournalEntry entry = ramLoadEntry(request, *laser);
     if (build.dacScanRequested)
         return refuse(request, entry, std::string(msg::sequence::kDacScanText) + '\n',
@@ -197,10 +196,9 @@ int runLoad(const Args &args) {
 }
 
 int runReset(const Args &args) {
-    return runOneCommand(args, {msg::ctl::kResetUsage, msg::ctl::kResetHelp, false,
-                                JournalAction::Reset,
-                                [](int, int *length) { return cmd_ddsReset(length); },
-                                msg::sequence::kResetFailed});
+    return runOneCommand(
+        args, {msg::ctl::kResetUsage, msg::ctl::kResetHelp, false, JournalAction::Reset,
+               [](int, int *length) { return cmd_ddsReset(length); }, msg::sequence::kResetFailed});
 }
 
 int runFlashRun(const Args &args) {

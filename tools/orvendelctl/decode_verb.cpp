@@ -38,8 +38,8 @@ struct DecodeOptions {
 std::optional<std::string> readOptions(const Args &args, DecodeOptions &out) {
     static const OptionSpec specs[] = {{{kClock}, true}, {{kJson}, false}};
     ParsedOptions parsed;
-    if (auto bad = parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions,
-                                parsed))
+    if (auto bad =
+            parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions, parsed))
         return bad;
     if (parsed.values.contains(kClock)) {
         const std::string &text = parsed.values.at(kClock);
@@ -92,8 +92,8 @@ std::string joinedProblems(const std::vector<std::string> &problems) {
 
 // "@7 event setFreq profile=0 word=402653184 freqMHz=93.75 | C1 A5 00 00 00 00 18"
 std::string humanLine(const sim::DecodedCommand &cmd) {
-    std::string line = "@" + std::to_string(cmd.offset) + (cmd.event ? " event " : " ") +
-                       std::string(cmd.name);
+    std::string line =
+        "@" + std::to_string(cmd.offset) + (cmd.event ? " event " : " ") + std::string(cmd.name);
     for (const sim::Field &f : sim::describeCommand(cmd))
         line += " " + f.key + "=" + valueText(f.value);
     if (!cmd.problems.empty())

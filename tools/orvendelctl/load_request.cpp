@@ -52,9 +52,9 @@ bool readMode(const ParsedOptions &parsed, int &mode, std::string &why) {
 
 std::vector<OptionSpec> loadOptionSpecs() {
     return {
-        valueOption(kOptLaserFile), valueOption(kOptLaser),   valueOption(kMode),
-        valueOption(kFreq),         valueOption(kEndFreq),    valueOption(kScanTime),
-        switchOption(kDryRun),      switchOption(kVerbose),   switchOption(kOptNoJournal),
+        valueOption(kOptLaserFile), valueOption(kOptLaser), valueOption(kMode),
+        valueOption(kFreq),         valueOption(kEndFreq),  valueOption(kScanTime),
+        switchOption(kDryRun),      switchOption(kVerbose), switchOption(kOptNoJournal),
     };
 }
 

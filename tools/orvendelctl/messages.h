@@ -192,8 +192,8 @@ inline std::string noLaserNamed(std::string_view text, std::string_view file,
 // `indices` already joined ("1 and 3").
 inline std::string lasersShareName(std::string_view text, std::size_t count,
                                    std::string_view indices) {
-    return "--laser '" + std::string(text) + "' names " + std::to_string(count) +
-           " lasers (" + std::string(indices) + "); give the index instead";
+    return "--laser '" + std::string(text) + "' names " + std::to_string(count) + " lasers (" +
+           std::string(indices) + "); give the index instead";
 }
 
 // ---- plan ----
@@ -285,8 +285,8 @@ inline std::string cannotReadInput(std::string_view verb) {
 }
 // "orvendelctl laser-file make: OUT: not written: WHY".
 inline std::string notWritten(std::string_view path, std::string_view why) {
-    return "orvendelctl laser-file make: " + std::string(path) + ": not written: " +
-           std::string(why) + "\n";
+    return "orvendelctl laser-file make: " + std::string(path) +
+           ": not written: " + std::string(why) + "\n";
 }
 
 } // namespace msg::ctl
