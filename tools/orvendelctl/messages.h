@@ -267,7 +267,7 @@ inline constexpr char kLaserFileHelp[] =
     "    left as it was.\n"
     "\n"
     "To make the file of your own controllers:\n"
-    "    orvendelctl laser-file show --json examples/demo.json > lab.json\n"
+    "    orvendelctl laser-file show --json old.laser > lab.json   (or the demo's)\n"
     "    (edit lab.json)\n"
     "    orvendelctl laser-file make --from lab.json --out lab.laser\n"
     "\n"
