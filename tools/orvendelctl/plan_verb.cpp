@@ -1,6 +1,5 @@
 // `orvendelctl plan`: what the controller will really do with the list a RAM
 // load of the same arguments would send. Sends nothing, journals nothing.
-#include "app/core/cp1252.h"
 #include "app/core/plan.h"
 #include "app/core/plan_json.h"
 #include "app/core/plan_text.h"
@@ -40,8 +39,7 @@ int runPlan(const Args &args) {
 
     const PlanSetting setting{*laser, request.mode, request.freq, request.endFreq,
                               request.scanTime};
-    SettingPlan plan = planSetting(LaserProperties[*laser], setting);
-    plan.name = cp1252ToUtf8(plan.name); // the record keeps 8-bit text
+    const SettingPlan plan = planSetting(LaserProperties[*laser], setting);
     if (parsed.isSet(kJson))
         writeOut(planJson(plan).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                  '\n');
