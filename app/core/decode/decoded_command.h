@@ -2,8 +2,14 @@
 // raw bytes and its fields in their typed form.
 #pragma once
 
+#include "app/core/decode/protocol.h"
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -74,12 +80,45 @@ struct Switches {
 using CommandData = std::variant<NoData, ByteValue, FrequencyWord, PfdFlags, CpCurrent, Ramp, Scan,
                                  DacCode, DacScan, Switches>;
 
+// A command's bytes as received, held inline: a frame is at most
+// MAX_FRAME_SIZE bytes, so decoding a command never allocates for them.
+class CommandBytes {
+  public:
+    using value_type = std::uint8_t;
+    using const_iterator = const std::uint8_t *;
+
+    CommandBytes() = default;
+    explicit CommandBytes(std::span<const std::uint8_t> bytes) { assign(bytes); }
+
+    void assign(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() > MAX_FRAME_SIZE)
+            throw std::length_error("CommandBytes: longer than a frame");
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+        size_ = static_cast<std::uint8_t>(bytes.size());
+    }
+
+    const std::uint8_t *data() const { return bytes_.data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::uint8_t *begin() const { return bytes_.data(); }
+    const std::uint8_t *end() const { return bytes_.data() + size_; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+
+    friend bool operator==(const CommandBytes &a, const CommandBytes &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    std::array<std::uint8_t, MAX_FRAME_SIZE> bytes_{};
+    std::uint8_t size_ = 0;
+};
+
 struct DecodedCommand {
     std::uint64_t offset = 0; // of the first byte in the connection's stream, marker included
     bool event = false;       // came behind the event marker
     std::uint8_t opcode = 0;
-    std::string_view name;           // encoder name without cmd_, e.g. "setFreq"
-    std::vector<std::uint8_t> bytes; // as received, marker included
+    std::string_view name; // encoder name without cmd_, e.g. "setFreq"
+    CommandBytes bytes;    // as received, marker included
     CommandData data;
     std::optional<double> clockMHz;    // DDS clock of the listener, when known
     std::vector<std::string> problems; // values that no encoder produces

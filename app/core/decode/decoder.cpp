@@ -3,6 +3,8 @@
 #include "app/core/decode/messages.h"
 #include "devicelib/byteorder.h"
 
+#include <array>
+#include <iterator>
 #include <stdexcept>
 
 namespace sim {
@@ -54,7 +56,8 @@ void checkSlot(unsigned slot, Problems &problems) {
         problems.push_back(text::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1));
 }
 
-ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &problems) {
+void decodeByteValue(std::uint8_t opcode, std::uint8_t value, ByteValue &v, Problems &problems) {
+    v.value = value;
     switch (opcode) {
     case OP_POWER_DDS:
         checkFlag("state", value, problems);
@@ -78,14 +81,13 @@ ByteValue decodeByteValue(std::uint8_t opcode, std::uint8_t value, Problems &pro
         checkFlag("flag", value, problems);
         break;
     }
-    return ByteValue{value};
 }
 
-FrequencyWord decodeFrequency(const std::uint8_t *d, Problems &problems) {
-    FrequencyWord f{d[0], getLE32(d + 1)};
+void decodeFrequency(const std::uint8_t *d, FrequencyWord &f, Problems &problems) {
+    f.profile = d[0];
+    f.word = getLE32(d + 1);
     if (f.profile > 3)
         problems.push_back(text::outOfRange("profile", f.profile, 0, 3));
-    return f;
 }
 
 PfdFlags decodePfdFlags(std::uint8_t byte, Problems &problems) {
@@ -117,20 +119,22 @@ CpCurrent decodeCpCurrent(std::uint8_t current, std::uint8_t range, Problems &pr
     return cp;
 }
 
-Ramp decodeRamp(const std::uint8_t *d, Problems &problems) {
-    Ramp r{getLEInt32(d), getLE16(d + 4)};
+void decodeRamp(const std::uint8_t *d, Ramp &r, Problems &problems) {
+    r.step = getLEInt32(d);
+    r.interval = getLE16(d + 4);
     if (r.interval == 0)
         problems.push_back(text::kZeroInterval);
-    return r;
 }
 
-Scan decodeScan(const std::uint8_t *d, Problems &problems) {
-    Scan s{d[0], getLEInt32(d + 1), getLE16(d + 5), getLE32(d + 7)};
+void decodeScan(const std::uint8_t *d, Scan &s, Problems &problems) {
+    s.constant = d[0];
+    s.step = getLEInt32(d + 1);
+    s.interval = getLE16(d + 5);
+    s.timeMs = getLE32(d + 7);
     if (s.constant != 1)
         problems.push_back(text::badConstant(s.constant));
     if (s.interval == 0)
         problems.push_back(text::kZeroInterval);
-    return s;
 }
 
 void checkDacCode(const char *field, std::uint16_t code, Problems &problems) {
@@ -138,9 +142,11 @@ void checkDacCode(const char *field, std::uint16_t code, Problems &problems) {
         problems.push_back(text::outOfRange(field, code, 0, DAC_MAX_CODE));
 }
 
-DacScan decodeDacScan(const std::uint8_t *d, Problems &problems) {
-    DacScan s{static_cast<std::int16_t>(getLE16(d)), getLE16(d + 2), getLE16(d + 4),
-              getLE16(d + 6)};
+void decodeDacScan(const std::uint8_t *d, DacScan &s, Problems &problems) {
+    s.interval = static_cast<std::int16_t>(getLE16(d));
+    s.constant = getLE16(d + 2);
+    s.lowCode = getLE16(d + 4);
+    s.highCode = getLE16(d + 6);
     if (s.interval < 1)
         problems.push_back(text::outOfRange("interval", s.interval, 1, 32767));
     if (s.constant != 1)
@@ -149,7 +155,6 @@ DacScan decodeDacScan(const std::uint8_t *d, Problems &problems) {
     checkDacCode("high code", s.highCode, problems);
     if (s.lowCode >= s.highCode)
         problems.push_back(text::kDacScanBounds);
-    return s;
 }
 
 Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
@@ -158,8 +163,9 @@ Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
     return Switches{byte, (byte >> 1) & 1, byte & 1};
 }
 
-// `d` points at the data bytes behind the opcode.
-CommandData decodeData(std::uint8_t opcode, const std::uint8_t *d, Problems &problems) {
+// `d` points at the data bytes behind the opcode. The fields are written in
+// place: a whole variant built aside and moved in costs more than the decoding.
+void decodeData(std::uint8_t opcode, const std::uint8_t *d, CommandData &data, Problems &problems) {
     switch (opcode) {
     case OP_POWER_DDS:
     case OP_SET_PROFILE:
@@ -169,38 +175,81 @@ CommandData decodeData(std::uint8_t opcode, const std::uint8_t *d, Problems &pro
     case OP_EXCT_AUTO_CONFIG:
     case OP_START_SEQ:
     case OP_TCP_TRIG:
-        return decodeByteValue(opcode, d[0], problems);
+        return decodeByteValue(opcode, d[0], data.emplace<ByteValue>(), problems);
     case OP_SET_FREQ:
-        return decodeFrequency(d, problems);
+        return decodeFrequency(d, data.emplace<FrequencyWord>(), problems);
     case OP_POWER_PFD:
-        return decodePfdFlags(d[0], problems);
+        data.emplace<PfdFlags>(decodePfdFlags(d[0], problems));
+        return;
     case OP_SET_CP_CURRENT:
-        return decodeCpCurrent(d[0], d[1], problems);
+        data.emplace<CpCurrent>(decodeCpCurrent(d[0], d[1], problems));
+        return;
     case OP_SCAN_DDS:
-        return decodeScan(d, problems);
+        return decodeScan(d, data.emplace<Scan>(), problems);
     case OP_BEGIN_DDS_RAMP:
-        return decodeRamp(d, problems);
+        return decodeRamp(d, data.emplace<Ramp>(), problems);
     case OP_SET_DAC: {
-        DacCode dac{getLE16(d)};
+        DacCode &dac = data.emplace<DacCode>();
+        dac.code = getLE16(d);
         checkDacCode("code", dac.code, problems);
-        return dac;
+        return;
     }
     case OP_DAC_SCAN:
-        return decodeDacScan(d, problems);
+        return decodeDacScan(d, data.emplace<DacScan>(), problems);
     case OP_SET_SWITCHES:
-        return decodeSwitches(d[0], problems);
+        data.emplace<Switches>(decodeSwitches(d[0], problems));
+        return;
     default:
-        return NoData{};
+        data.emplace<NoData>();
+        return;
     }
+}
+
+// Where each opcode's format lies in FORMATS, -1 for bytes that start no
+// command, so that a format is found in one step.
+constexpr std::array<std::int8_t, 256> FORMAT_INDEX = [] {
+    std::array<std::int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(FORMATS); ++i)
+        index[FORMATS[i].opcode] = static_cast<std::int8_t>(i);
+    return index;
+}();
+
+std::size_t frameSize(const CommandFormat &format, std::uint8_t first) {
+    return format.length + (first == EVENT_MARKER ? 1 : 0);
+}
+
+// The format of the command that begins `bytes` when all of it, marker
+// included, is there; nullptr otherwise (incomplete, or not a command).
+const CommandFormat *wholeFrameAt(std::span<const std::uint8_t> bytes) {
+    const std::size_t start = bytes[0] == EVENT_MARKER ? 1 : 0;
+    if (bytes.size() <= start)
+        return nullptr;
+    const int index = FORMAT_INDEX[bytes[start]];
+    if (index < 0 || bytes.size() < start + FORMATS[index].length)
+        return nullptr;
+    return &FORMATS[index];
+}
+
+// `bytes` is one whole command of `format`, marker included when it has one.
+void fillCommand(DecodedCommand &cmd, const CommandFormat &format,
+                 std::span<const std::uint8_t> bytes, std::optional<double> clockMHz,
+                 std::uint64_t offset) {
+    const std::size_t start = bytes[0] == EVENT_MARKER ? 1 : 0;
+    cmd.offset = offset;
+    cmd.event = start == 1;
+    cmd.opcode = format.opcode;
+    cmd.name = format.name;
+    cmd.bytes.assign(bytes);
+    cmd.clockMHz = clockMHz;
+    decodeData(cmd.opcode, bytes.data() + start + 1, cmd.data, cmd.problems);
 }
 
 } // namespace
 
 const CommandFormat *findFormat(std::uint8_t opcode) {
-    for (const CommandFormat &f : FORMATS)
-        if (f.opcode == opcode)
-            return &f;
-    return nullptr;
+    const int index = FORMAT_INDEX[opcode];
+    return index < 0 ? nullptr : &FORMATS[index];
 }
 
 DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<double> clockMHz,
@@ -212,21 +261,28 @@ DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<
         throw std::invalid_argument("decodeCommand: not one whole command");
 
     DecodedCommand cmd;
-    cmd.offset = offset;
-    cmd.event = event;
-    cmd.opcode = format->opcode;
-    cmd.name = format->name;
-    cmd.bytes.assign(bytes.begin(), bytes.end());
-    cmd.clockMHz = clockMHz;
-    cmd.data = decodeData(cmd.opcode, bytes.data() + start + 1, cmd.problems);
+    fillCommand(cmd, *format, bytes, clockMHz, offset);
     return cmd;
 }
 
 bool StreamSplitter::feed(std::span<const std::uint8_t> chunk, std::vector<DecodedCommand> &out) {
-    for (std::uint8_t byte : chunk) {
+    std::size_t at = 0;
+    while (at < chunk.size()) {
         if (error_)
             return false;
-        take(byte, out);
+        // A command lying whole in the chunk is decoded straight from it;
+        // only the pieces at a chunk's edges and broken input go byte by byte.
+        if (pendingLen_ == 0) {
+            const std::span<const std::uint8_t> rest = chunk.subspan(at);
+            if (const CommandFormat *format = wholeFrameAt(rest)) {
+                const std::size_t size = frameSize(*format, rest[0]);
+                fillCommand(out.emplace_back(), *format, rest.first(size), clock_, offset_);
+                offset_ += size;
+                at += size;
+                continue;
+            }
+        }
+        take(chunk[at++], out);
     }
     return !error_;
 }
