@@ -1,43 +1,58 @@
 #include "platform/callback_table.h"
 
-#include <map>
+#include "platform/runtime.h"
 
 namespace {
 
-template <typename Fn> std::map<std::string, Fn> &table() {
-    static std::map<std::string, Fn> t;
-    return t;
-}
-
-// A null callback removes the name, so a later LoadPanel reports it as unknown.
-template <typename Fn> void registerCallback(const char *name, Fn fn) {
+template <typename Fn> void put(std::map<std::string, Fn> &table, const char *name, Fn fn) {
     if (name == nullptr)
         return;
     if (fn == nullptr)
-        table<Fn>().erase(name);
+        table.erase(name);
     else
-        table<Fn>()[name] = fn;
+        table[name] = fn;
 }
 
-template <typename Fn> Fn findCallback(const std::string &name) {
-    const auto it = table<Fn>().find(name);
-    return it == table<Fn>().end() ? nullptr : it->second;
+template <typename Fn> Fn lookUp(const std::map<std::string, Fn> &table, const std::string &name) {
+    const auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second;
 }
 
 } // namespace
 
+void CallbackTable::addCtrl(const char *name, CtrlCallbackPtr callback) {
+    put(ctrl_, name, callback);
+}
+
+void CallbackTable::addMenu(const char *name, MenuCallbackPtr callback) {
+    put(menu_, name, callback);
+}
+
+CtrlCallbackPtr CallbackTable::findCtrl(const std::string &name) const {
+    return lookUp(ctrl_, name);
+}
+
+MenuCallbackPtr CallbackTable::findMenu(const std::string &name) const {
+    return lookUp(menu_, name);
+}
+
+// Registration needs the run-time: callbacks belong to the panels it loads.
 void RegisterCtrlCallback(const char *name, CtrlCallbackPtr callback) {
-    registerCallback(name, callback);
+    if (Runtime *rt = runtime())
+        rt->callbacks.addCtrl(name, callback);
 }
 
 void RegisterMenuCallback(const char *name, MenuCallbackPtr callback) {
-    registerCallback(name, callback);
+    if (Runtime *rt = runtime())
+        rt->callbacks.addMenu(name, callback);
 }
 
 CtrlCallbackPtr findCtrlCallback(const std::string &name) {
-    return findCallback<CtrlCallbackPtr>(name);
+    const Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->callbacks.findCtrl(name);
 }
 
 MenuCallbackPtr findMenuCallback(const std::string &name) {
-    return findCallback<MenuCallbackPtr>(name);
+    const Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->callbacks.findMenu(name);
 }

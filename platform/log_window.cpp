@@ -1,10 +1,9 @@
 #include "platform/log_window.h"
 
-#include "platform/panel_registry.h"
 #include "platform/posix/stdio_window.h"
+#include "platform/runtime.h"
 #include "platform/ui_messages.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -19,7 +18,7 @@
 #include <memory>
 
 LogWindow::LogWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QString::fromUtf8(uimsg::kStdioTitle));
+    setWindowTitle(QString::fromUtf8(msg::ui::kStdioTitle));
     view_ = new QPlainTextEdit(this);
     view_->setObjectName("stdioText");
     view_->setReadOnly(true);
@@ -27,9 +26,9 @@ LogWindow::LogWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     view_->setMaximumBlockCount(kMaxLines);
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    auto *clearButton = new QPushButton(QString::fromUtf8(uimsg::kStdioClear), this);
+    auto *clearButton = new QPushButton(QString::fromUtf8(msg::ui::kStdioClear), this);
     clearButton->setObjectName("clearButton");
-    auto *saveButton = new QPushButton(QString::fromUtf8(uimsg::kStdioSave), this);
+    auto *saveButton = new QPushButton(QString::fromUtf8(msg::ui::kStdioSave), this);
     saveButton->setObjectName("saveButton");
     connect(clearButton, &QPushButton::clicked, this, &LogWindow::clear);
     connect(saveButton, &QPushButton::clicked, this, &LogWindow::chooseFileAndSave);
@@ -77,55 +76,45 @@ bool LogWindow::saveTo(const QString &path, QString *error) const {
 }
 
 void LogWindow::chooseFileAndSave() {
-    const QString title = QString::fromUtf8(uimsg::kStdioSaveTitle);
+    const QString title = QString::fromUtf8(msg::ui::kStdioSaveTitle);
     const QString path = QFileDialog::getSaveFileName(this, title);
     if (path.isEmpty())
         return;
     QString error;
     if (!saveTo(path, &error))
         QMessageBox::warning(this, title,
-                             QString::fromUtf8(uimsg::kStdioSaveFailed).arg(path, error));
+                             QString::fromUtf8(msg::ui::kStdioSaveFailed).arg(path, error));
 }
 
 namespace {
 
-struct WindowHolder {
-    std::unique_ptr<LogWindow> window;
-    WindowHolder() = default;
-    WindowHolder(const WindowHolder &) = delete;
-    WindowHolder &operator=(const WindowHolder &) = delete;
-    ~WindowHolder() {
-        // Left over at process end: destroy it only while Qt still can.
-        if (QCoreApplication::instance() == nullptr || qtObjectsAbandoned())
-            parkUntilExit(window.release());
-    }
-};
-
-WindowHolder &holder() {
-    static WindowHolder h;
-    return h;
-}
-
 void toWindowAndStdout(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    if (holder().window)
-        holder().window->append(text);
+    if (LogWindow *window = stdioWindow())
+        window->append(text);
 }
 
 } // namespace
 
 void installStdioWindow() {
-    if (!holder().window)
-        holder().window = std::make_unique<LogWindow>();
+    Runtime *rt = runtime();
+    if (rt == nullptr)
+        return;
+    if (!rt->stdioWindow)
+        rt->stdioWindow = std::make_unique<LogWindow>();
     setStdioSink(toWindowAndStdout);
 }
 
 void removeStdioWindow() {
+    Runtime *rt = runtime();
+    if (rt == nullptr || !rt->stdioWindow)
+        return;
     resetStdioSink();
-    holder().window.reset();
+    rt->stdioWindow.reset();
 }
 
 LogWindow *stdioWindow() {
-    return holder().window.get();
+    const Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->stdioWindow.get();
 }

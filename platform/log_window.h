@@ -31,10 +31,11 @@ class LogWindow : public QWidget {
     QPlainTextEdit *view_ = nullptr;
 };
 
-// Makes the standard I/O window the StdioPrintf sink: each text goes to the
-// window and to standard output. Calling it again keeps the same window.
+// Makes the run-time's standard I/O window the StdioPrintf sink: each text
+// goes to the window and to standard output. Calling it again keeps the same
+// window. Does nothing before InitCVIRTE.
 void installStdioWindow();
-// Restores the default sink and closes the window.
+// Restores the default sink and closes the window, if one was installed.
 void removeStdioWindow();
 // The installed window, or nullptr.
 LogWindow *stdioWindow();

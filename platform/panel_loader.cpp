@@ -21,16 +21,28 @@
 #include <QUiLoader>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
+// QUiLoader looks for Designer plugins under every library path while it is
+// constructed. The panel needs none, so the paths are empty for that moment
+// and restored at once: style and image-format plugins still load later.
+class NoLibraryPaths {
+  public:
+    NoLibraryPaths() : saved_(QCoreApplication::libraryPaths()) {
+        QCoreApplication::setLibraryPaths({});
+    }
+    ~NoLibraryPaths() { QCoreApplication::setLibraryPaths(saved_); }
+    NoLibraryPaths(const NoLibraryPaths &) = delete;
+    NoLibraryPaths &operator=(const NoLibraryPaths &) = delete;
+
+  private:
+    QStringList saved_;
+};
+
 class PanelUiLoader : public QUiLoader {
   public:
-    PanelUiLoader() {
-        // The panel needs no Designer plugins; never load code from plugin paths.
-        clearPluginPaths();
-    }
-
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
         QWidget *w = nullptr;
         if (className == QLatin1String("LampWidget"))
@@ -69,7 +81,7 @@ QString locatePanelFile(const char *fileName) {
     if (QFileInfo(name).fileName() != name || name == "." || name == "..") {
         if (QFileInfo(name).isFile())
             return name;
-        std::fprintf(stderr, uimsg::kPanelFileMissing, fileName,
+        std::fprintf(stderr, msg::ui::kPanelFileMissing, fileName,
                      local(QFileInfo(name).absolutePath()).constData());
         return {};
     }
@@ -79,7 +91,7 @@ QString locatePanelFile(const char *fileName) {
         if (QFileInfo(path).isFile())
             return path;
     }
-    std::fprintf(stderr, uimsg::kPanelFileMissing, fileName,
+    std::fprintf(stderr, msg::ui::kPanelFileMissing, fileName,
                  local(places.join(QLatin1String(" and "))).constData());
     return {};
 }
@@ -87,13 +99,13 @@ QString locatePanelFile(const char *fileName) {
 int readPanelFile(const char *fileName, const QString &path, QByteArray *bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, uimsg::kPanelFileUnreadable, fileName,
+        std::fprintf(stderr, msg::ui::kPanelFileUnreadable, fileName,
                      local(file.errorString()).constData());
         return UIE_NO_PANEL_FILE;
     }
     *bytes = file.read(kMaxPanelFileBytes + 1);
     if (bytes->size() > kMaxPanelFileBytes) {
-        std::fprintf(stderr, uimsg::kPanelFileTooLarge, fileName, kMaxPanelFileBytes);
+        std::fprintf(stderr, msg::ui::kPanelFileTooLarge, fileName, kMaxPanelFileBytes);
         return UIE_BAD_PANEL_FILE;
     }
     return 0;
@@ -118,11 +130,15 @@ std::unique_ptr<QWidget> buildWidgets(const char *fileName, QByteArray *bytes) {
     QBuffer buffer(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QuietQtMessages quiet;
-    PanelUiLoader loader;
-    std::unique_ptr<QWidget> root(loader.load(&buffer, nullptr));
+    std::unique_ptr<PanelUiLoader> loader;
+    {
+        const NoLibraryPaths noPlugins;
+        loader = std::make_unique<PanelUiLoader>();
+    }
+    std::unique_ptr<QWidget> root(loader->load(&buffer, nullptr));
     if (!root)
-        std::fprintf(stderr, uimsg::kPanelFileInvalid, fileName,
-                     local(loader.errorString()).constData());
+        std::fprintf(stderr, msg::ui::kPanelFileInvalid, fileName,
+                     local(loader->errorString()).constData());
     return root;
 }
 
@@ -137,7 +153,7 @@ QString callbackName(const QObject *o) {
 }
 
 void reportUnknown(const PanelRecord &p, const QString &callback, const QObject *o, int number) {
-    std::fprintf(stderr, uimsg::kUnknownCallback, p.fileName.c_str(), local(callback).constData(),
+    std::fprintf(stderr, msg::ui::kUnknownCallback, p.fileName.c_str(), local(callback).constData(),
                  local(o->objectName()).constData(), number);
 }
 
@@ -172,7 +188,7 @@ bool numberControls(PanelRecord &p) {
             w->setProperty("control", number);
         }
         if (p.controls.count(number) != 0) {
-            std::fprintf(stderr, uimsg::kDuplicateControl, p.fileName.c_str(), number,
+            std::fprintf(stderr, msg::ui::kDuplicateControl, p.fileName.c_str(), number,
                          local(w->objectName()).constData());
             return false;
         }
@@ -243,7 +259,7 @@ void bindMenuItems(PanelRecord &p) {
 
 } // namespace
 
-int loadPanelFile(const char *fileName, int panelNumber) {
+int loadPanelFile(PanelRegistry &panels, const char *fileName, int panelNumber) {
     const QString path = locatePanelFile(fileName);
     if (path.isEmpty())
         return UIE_NO_PANEL_FILE;
@@ -256,17 +272,17 @@ int loadPanelFile(const char *fileName, int panelNumber) {
     if (!panel->root)
         return UIE_BAD_PANEL_FILE;
     if (intProperty(panel->root.get(), "panel", -1) != panelNumber) {
-        std::fprintf(stderr, uimsg::kNoSuchPanel, fileName, panelNumber);
+        std::fprintf(stderr, msg::ui::kNoSuchPanel, fileName, panelNumber);
         return UIE_NO_SUCH_PANEL;
     }
     prepareWidgets(panel->root.get());
     if (!numberControls(*panel))
         return UIE_BAD_PANEL_FILE;
-    panel->handle = nextPanelHandle();
+    panel->handle = panels.nextHandle();
     bindControls(*panel);
     bindMenuItems(*panel);
     panel->root->installEventFilter(new CloseWatcher(panel->root.get()));
     const int handle = panel->handle;
-    addPanel(std::move(panel));
+    panels.add(std::move(panel));
     return handle;
 }

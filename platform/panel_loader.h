@@ -18,5 +18,8 @@ constexpr int kFirstUnnumbered = 1000;
 // Panel files are small; anything larger is refused unread.
 constexpr long long kMaxPanelFileBytes = 4LL * 1024 * 1024;
 
-// A handle of 1 or above, or a negative UIE_ code after one line on stderr.
-int loadPanelFile(const char *fileName, int panelNumber);
+class PanelRegistry;
+
+// Adds the panel to the registry. A handle of 1 or above, or a negative UIE_
+// code after one line on stderr.
+int loadPanelFile(PanelRegistry &panels, const char *fileName, int panelNumber);

@@ -1,58 +1,26 @@
 #include "platform/panel_registry.h"
 
-#include <QCoreApplication>
+#include "platform/runtime.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
-namespace {
-
-struct Registry {
-    std::map<int, std::unique_ptr<PanelRecord>> panels;
-    int lastHandle = 0;
-    int callbackDepth = 0;
-    QEventLoop *loop = nullptr;
-    bool abandoned = false;
-};
-
-Registry &registry() {
-    static Registry r;
-    return r;
-}
-
-class CallbackScope {
+class PanelRegistry::CallbackScope {
   public:
-    CallbackScope() { ++registry().callbackDepth; }
-    ~CallbackScope() { --registry().callbackDepth; }
+    explicit CallbackScope(int &depth) : depth_(depth) { ++depth_; }
+    ~CallbackScope() { --depth_; }
     CallbackScope(const CallbackScope &) = delete;
     CallbackScope &operator=(const CallbackScope &) = delete;
+
+  private:
+    int &depth_;
 };
-
-} // namespace
-
-namespace {
-
-// Plain storage: it outlives every destructor that runs at exit.
-constexpr int kParkingSlots = 64; // far more than the panels and windows of one program
-QObject *parked[kParkingSlots];
-int parkedCount = 0;
-
-} // namespace
-
-void parkUntilExit(QObject *object) {
-    if (object != nullptr && parkedCount < kParkingSlots)
-        parked[parkedCount++] = object;
-}
 
 PanelRecord::~PanelRecord() {
     for (const PanelTimer &t : timers)
         if (t.timer)
             t.timer->stop();
-    if (!root)
-        return;
-    if (QCoreApplication::instance() == nullptr || qtObjectsAbandoned()) {
-        // Qt is gone or going; its widgets cannot be destroyed any more.
-        parkUntilExit(root.release());
-    } else if (insideCallback()) {
+    if (root && insideCallback()) {
         // A panel discarded from one of its own callbacks goes once the
         // callback has returned to the event loop.
         root->hide();
@@ -60,65 +28,68 @@ PanelRecord::~PanelRecord() {
     }
 }
 
-int nextPanelHandle() {
-    return ++registry().lastHandle;
-}
-
-void addPanel(std::unique_ptr<PanelRecord> panel) {
+void PanelRegistry::add(std::unique_ptr<PanelRecord> panel) {
     const int handle = panel->handle;
-    registry().panels[handle] = std::move(panel);
+    panels_[handle] = std::move(panel);
 }
 
-PanelRecord *findPanel(int handle) {
-    const auto it = registry().panels.find(handle);
-    return it == registry().panels.end() ? nullptr : it->second.get();
+PanelRecord *PanelRegistry::find(int handle) const {
+    const auto it = panels_.find(handle);
+    return it == panels_.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<PanelRecord> takePanel(int handle) {
-    auto node = registry().panels.extract(handle);
+std::unique_ptr<PanelRecord> PanelRegistry::take(int handle) {
+    auto node = panels_.extract(handle);
     return node.empty() ? nullptr : std::move(node.mapped());
 }
 
-void discardAllPanels() {
-    registry().panels.clear();
-}
-
-void dispatchControlEvent(int panel, int control, int event, CtrlCallbackPtr callback) {
-    if (callback == nullptr || insideCallback() || findPanel(panel) == nullptr)
+void PanelRegistry::dispatchControlEvent(int panel, int control, int event,
+                                         CtrlCallbackPtr callback) {
+    if (callback == nullptr || insideCallback() || find(panel) == nullptr)
         return;
-    const CallbackScope scope;
+    const CallbackScope scope(callbackDepth_);
     callback(panel, control, event, nullptr, 0, 0);
 }
 
-void dispatchMenuEvent(int panel, int item, MenuCallbackPtr callback) {
-    if (callback == nullptr || insideCallback() || findPanel(panel) == nullptr)
+void PanelRegistry::dispatchMenuEvent(int panel, int item, MenuCallbackPtr callback) {
+    if (callback == nullptr || insideCallback() || find(panel) == nullptr)
         return;
-    const CallbackScope scope;
+    const CallbackScope scope(callbackDepth_);
     // The panel has one menu bar; its number is 0.
     callback(0, item, nullptr, panel);
 }
 
-void abandonQtObjects() {
-    registry().abandoned = true;
+PanelRecord *findPanel(int handle) {
+    const Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->panels.find(handle);
 }
 
-bool qtObjectsAbandoned() {
-    return registry().abandoned;
+std::unique_ptr<PanelRecord> takePanel(int handle) {
+    Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->panels.take(handle);
+}
+
+void dispatchControlEvent(int panel, int control, int event, CtrlCallbackPtr callback) {
+    if (Runtime *rt = runtime())
+        rt->panels.dispatchControlEvent(panel, control, event, callback);
+}
+
+void dispatchMenuEvent(int panel, int item, MenuCallbackPtr callback) {
+    if (Runtime *rt = runtime())
+        rt->panels.dispatchMenuEvent(panel, item, callback);
 }
 
 bool insideCallback() {
-    return registry().callbackDepth > 0;
+    const Runtime *rt = runtime();
+    return rt != nullptr && rt->panels.insideCallback();
 }
 
 QEventLoop *runningLoop() {
-    return registry().loop;
-}
-
-void setRunningLoop(QEventLoop *loop) {
-    registry().loop = loop;
+    const Runtime *rt = runtime();
+    return rt == nullptr ? nullptr : rt->panels.runningLoop();
 }
 
 void quitRunningLoop(int code) {
-    if (registry().loop != nullptr)
-        registry().loop->exit(code);
+    if (QEventLoop *loop = runningLoop())
+        loop->exit(code);
 }

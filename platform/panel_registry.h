@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
 class QEventLoop;
 class QTimer;
 
@@ -36,31 +35,45 @@ struct PanelRecord {
     std::vector<PanelTimer> timers;
 };
 
-// Handles count from 1 upward and are never reused within a run.
-int nextPanelHandle();
-void addPanel(std::unique_ptr<PanelRecord> panel);
+class PanelRegistry {
+  public:
+    PanelRegistry() = default;
+    PanelRegistry(const PanelRegistry &) = delete;
+    PanelRegistry &operator=(const PanelRegistry &) = delete;
+
+    // Handles count from 1 upward and are never reused within a run.
+    int nextHandle() { return ++lastHandle_; }
+    void add(std::unique_ptr<PanelRecord> panel);
+    PanelRecord *find(int handle) const;
+    std::unique_ptr<PanelRecord> take(int handle);
+    void clear() { panels_.clear(); }
+
+    // Runs one callback unless another is still running: callbacks never
+    // nest, so a timer tick during a callback's modal pop-up is skipped.
+    void dispatchControlEvent(int panel, int control, int event, CtrlCallbackPtr callback);
+    void dispatchMenuEvent(int panel, int item, MenuCallbackPtr callback);
+    bool insideCallback() const { return callbackDepth_ > 0; }
+
+    // The innermost RunUserInterface loop, or nullptr.
+    QEventLoop *runningLoop() const { return loop_; }
+    void setRunningLoop(QEventLoop *loop) { loop_ = loop; }
+
+  private:
+    class CallbackScope;
+
+    std::map<int, std::unique_ptr<PanelRecord>> panels_;
+    int lastHandle_ = 0;
+    int callbackDepth_ = 0;
+    QEventLoop *loop_ = nullptr;
+};
+
+// The same, on the run-time's registry; with no run-time started there are
+// no panels, no loop and no callback running.
 PanelRecord *findPanel(int handle);
 std::unique_ptr<PanelRecord> takePanel(int handle);
-void discardAllPanels();
-
-// Runs one callback unless another is still running: callbacks never nest,
-// so a timer tick during a callback's modal pop-up is skipped.
 void dispatchControlEvent(int panel, int control, int event, CtrlCallbackPtr callback);
 void dispatchMenuEvent(int panel, int item, MenuCallbackPtr callback);
 bool insideCallback();
-
-// At process exit, once Qt has begun tearing down its own state (an exit
-// without CloseCVIRTE, or exhausted memory ending the program from a
-// callback), Qt objects can no longer be destroyed safely; after this call
-// every holder parks them instead.
-void abandonQtObjects();
-bool qtObjectsAbandoned();
-// Keeps an object that can no longer be destroyed reachable until the
-// process ends, so leak checkers do not count it.
-void parkUntilExit(QObject *object);
-
-// The innermost RunUserInterface loop, or nullptr.
 QEventLoop *runningLoop();
-void setRunningLoop(QEventLoop *loop);
 // Ends the innermost loop with the code RunUserInterface returns.
 void quitRunningLoop(int code);

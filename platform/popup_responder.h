@@ -1,6 +1,7 @@
 // Answers pop-ups and the file dialog without showing them, and records each
 // one. Tests and scripted runs install a responder; with none installed the
-// real modal dialogs are shown.
+// real modal dialogs are shown. The responder belongs to the run-time: it is
+// installed after InitCVIRTE and goes with CloseCVIRTE.
 #pragma once
 
 #include <functional>
@@ -33,3 +34,6 @@ void setPopupResponder(PopupResponder responder);
 void clearPopupResponder();
 // The installed responder; empty when none is.
 const PopupResponder &installedPopupResponder();
+// False without a window system, or once a termination signal is ending the
+// program: a pop-up or dialog is then not shown.
+bool popupsCanShow();

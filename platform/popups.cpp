@@ -1,20 +1,22 @@
 // Modal pop-ups and the file dialog, or the installed responder in their place.
+#include "platform/popup_responder.h"
+#include "platform/runtime.h"
+#include "platform/ui_messages.h"
+#include "platform/userint.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <cstdio>
 #include <cstring>
 
-#include "platform/popup_responder.h"
-#include "platform/userint.h"
-
 namespace {
 
-PopupResponder &responder() {
-    static PopupResponder r;
-    return r;
+// The installed responder, or nullptr.
+const PopupResponder *responder() {
+    const PopupResponder &installed = installedPopupResponder();
+    return installed ? &installed : nullptr;
 }
 
 // A hidden window (a discarded panel on its way out) is no parent for a pop-up.
@@ -23,7 +25,6 @@ QWidget *dialogParent() {
     return w != nullptr && w->isVisible() ? w : nullptr;
 }
 
-bool haveGui() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 // Copies a chosen path into the caller's buffer; a path that does not fit
 // counts as nothing chosen rather than a cut-off path naming another file.
@@ -36,17 +37,37 @@ int deliverPath(const std::string &path, char pathName[]) {
 
 } // namespace
 
-void setPopupResponder(PopupResponder r) { responder() = std::move(r); }
-void clearPopupResponder() { responder() = nullptr; }
-const PopupResponder &installedPopupResponder() { return responder(); }
+void setPopupResponder(PopupResponder r) {
+    if (Runtime *rt = runtime())
+        rt->popupResponder = std::move(r);
+}
+
+void clearPopupResponder() {
+    if (Runtime *rt = runtime())
+        rt->popupResponder = nullptr;
+}
+
+// Nobody would be there to answer a pop-up without a window system, or once
+// a termination signal is ending the program.
+bool popupsCanShow() {
+    const Runtime *rt = runtime();
+    return rt != nullptr && !rt->ending &&
+           qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+const PopupResponder &installedPopupResponder() {
+    static const PopupResponder none; // before InitCVIRTE nothing is installed
+    const Runtime *rt = runtime();
+    return rt == nullptr ? none : rt->popupResponder;
+}
 
 int MessagePopup(const char *title, const char *message) {
-    if (responder()) {
-        responder()(PopupEvent{PopupEvent::Kind::Message, title, message, {}, {}, {}});
+    if (const PopupResponder *answer = responder()) {
+        (*answer)(PopupEvent{PopupEvent::Kind::Message, title, message, {}, {}, {}});
         return 0;
     }
-    if (!haveGui()) {
-        std::fprintf(stderr, "%s: %s\n", title, message);
+    if (!popupsCanShow()) {
+        std::fprintf(stderr, msg::ui::kPopupOnStderr, title, message);
         return 0;
     }
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(title),
@@ -57,16 +78,18 @@ int MessagePopup(const char *title, const char *message) {
 }
 
 int ConfirmPopup(const char *title, const char *question) {
-    if (responder())
-        return responder()(PopupEvent{PopupEvent::Kind::Confirm, title, question, {}, {}, {}}).result;
-    if (!haveGui())
+    if (const PopupResponder *answer = responder())
+        return (*answer)(PopupEvent{PopupEvent::Kind::Confirm, title, question, {}, {}, {}}).result;
+    if (!popupsCanShow())
         return 0;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title),
                     QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No,
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? 1 : 0;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    // A box closed by a termination signal was not answered.
+    return yes && popupsCanShow() ? 1 : 0;
 }
 
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
@@ -74,18 +97,22 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
                     int restrictDirectory, int restrictExtension, int allowCancel,
                     int allowMakeDirectory, char pathName[]) {
     pathName[0] = '\0';
-    if (responder()) {
-        PopupEvent e{PopupEvent::Kind::FileSelect, title, {}, defaultDirectory, defaultFileSpec,
+    if (const PopupResponder *answer = responder()) {
+        PopupEvent e{PopupEvent::Kind::FileSelect,
+                     title,
+                     {},
+                     defaultDirectory,
+                     defaultFileSpec,
                      fileTypeList};
         e.buttonLabel = buttonLabel;
         e.restrictDirectory = restrictDirectory;
         e.restrictExtension = restrictExtension;
         e.allowCancel = allowCancel;
         e.allowMakeDirectory = allowMakeDirectory;
-        const PopupAnswer a = responder()(e);
+        const PopupAnswer a = (*answer)(e);
         return a.result ? deliverPath(a.path, pathName) : 0;
     }
-    if (!haveGui())
+    if (!popupsCanShow())
         return 0;
     QFileDialog dialog(dialogParent(), QString::fromLocal8Bit(title),
                        QString::fromLocal8Bit(defaultDirectory));

@@ -52,7 +52,7 @@ int FileSavePopup(const char *defaultDirectory, const char *defaultFileName, con
     pathName[0] = '\0';
     if (const PopupResponder &r = installedPopupResponder())
         return askResponder(r, defaultDirectory, defaultFileName, fileSpec, title, pathName);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+    if (!popupsCanShow())
         return 0;
     const QString spec = QString::fromUtf8(fileSpec);
     QFileDialog dialog(dialogParent(), QString::fromUtf8(title),

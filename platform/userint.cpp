@@ -2,78 +2,74 @@
 #include "platform/userint.h"
 
 #include "platform/controls.h"
+#include "platform/display_probe.h"
 #include "platform/log_window.h"
 #include "platform/panel_loader.h"
 #include "platform/panel_registry.h"
-#include "platform/posix/stdio_window.h"
+#include "platform/runtime.h"
+#include "platform/shutdown_signals.h"
 #include "platform/tcp_events.h"
 #include "platform/ui_messages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-// What InitCVIRTE made; QApplication keeps pointers into argc and argv for
-// its whole life, so they live here beside it.
-struct Runtime {
-    std::vector<std::string> args;
-    std::vector<char *> argv;
-    int argc = 0;
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<TcpEventPump> tcpEvents; // conversation events through the event loop
-    bool exitHookSet = false;
-
-    Runtime() = default;
-    Runtime(const Runtime &) = delete;
-    Runtime &operator=(const Runtime &) = delete;
-    ~Runtime() {
-        if (qtObjectsAbandoned())
-            parkUntilExit(app.release());
-    }
-};
-
-Runtime &runtime() {
-    static Runtime r;
-    return r;
-}
-
-void keepArguments(Runtime &rt, char *argv[]) {
-    for (int i = 0; argv != nullptr && argv[i] != nullptr; ++i)
-        rt.args.emplace_back(argv[i]);
-    if (rt.args.empty())
-        rt.args.emplace_back("orvendel");
-    for (std::string &a : rt.args)
-        rt.argv.push_back(a.data());
-    rt.argv.push_back(nullptr);
-    rt.argc = static_cast<int>(rt.args.size());
-}
-
-// Qt ends the process when it finds no display at all; tell why and fail
-// the way callers expect instead.
-bool displayAvailable() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// By now Qt may already have torn down state that destroying a shown widget
-// needs (exit() from inside a callback, or static clean-up that began before
-// this handler), so nothing is destroyed here: the objects are parked until
-// the process ends. CloseCVIRTE before leaving main is the orderly way.
-void closeAtExit() {
-    resetStdioSink();
-    abandonQtObjects();
-}
-
 bool haveWidgets() {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// How long the display probe waits for an answer from the X server.
+constexpr int kDisplayProbeMs = 1000;
+
+// Qt ends the process when it finds no display, or cannot reach the one
+// named; tell why in one line and fail the way callers expect instead.
+bool displayUsable() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x11 = qgetenv("DISPLAY");
+    if (platform.isEmpty() && x11.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs(msg::ui::kNoDisplay, stderr);
+        return false;
+    }
+    const bool onX11 = platform.isEmpty() || platform.startsWith("xcb");
+    if (!onX11 || x11.isEmpty())
+        return true;
+    const DisplayProbe probe = probeXDisplay(x11.toStdString(), kDisplayProbeMs);
+    if (probe.reach != DisplayReach::Unreachable)
+        return true;
+    std::fprintf(stderr, msg::ui::kDisplayUnreachable, x11.constData(), probe.why.c_str());
+    return false;
+}
+
+// Closes the open modal windows, innermost first. Bounded: a window that
+// refuses to close is not waited for.
+void closeModalWindows() {
+    constexpr int kMaxModalDepth = 32;
+    for (int i = 0; i < kMaxModalDepth; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+}
+
+// A termination signal ends the program as the Exit button does: the open
+// pop-up first, then the event loop; main's shut-down then runs as usual.
+void endOnSignal() {
+    Runtime *rt = runtime();
+    if (rt == nullptr)
+        return;
+    rt->ending = true;
+    closeModalWindows();
+    quitRunningLoop(0);
 }
 
 QWidget *control(int panel, int number, int *error) {
@@ -99,47 +95,45 @@ template <typename Op> int onControl(int panel, int number, Op op) {
 } // namespace
 
 int InitCVIRTE(int, char *argv[], int) {
-    if (QCoreApplication::instance() != nullptr)
-        return haveWidgets() ? 1 : 0;
-    if (!displayAvailable()) {
-        std::fputs(uimsg::kNoDisplay, stderr);
-        return 0;
+    if (Runtime *rt = runtime()) {
+        ++rt->openCount;
+        return 1;
     }
-    Runtime &rt = runtime();
-    keepArguments(rt, argv);
-    rt.app = std::make_unique<QApplication>(rt.argc, rt.argv.data());
+    if (QCoreApplication::instance() != nullptr) {
+        // A host made the application: it keeps its own sink and signals.
+        if (!haveWidgets())
+            return 0;
+        startRuntime(argv, false);
+        return 1;
+    }
+    if (!displayUsable())
+        return 0;
+    Runtime &rt = startRuntime(argv, true);
     // The panel, not the last window, decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
     rt.tcpEvents = std::make_unique<TcpEventPump>();
     installStdioWindow();
-    if (!rt.exitHookSet) {
-        // Registered after Qt's start-up and after the layer's own state
-        // exists, so it runs before either is torn down.
-        (void)runningLoop();
-        rt.exitHookSet = std::atexit(closeAtExit) == 0;
-    }
+    rt.shutdownSignals = std::make_unique<ShutdownSignals>(endOnSignal);
     return 1;
 }
 
 void CloseCVIRTE() {
-    if (qtObjectsAbandoned() || insideCallback() || runningLoop() != nullptr)
+    Runtime *rt = runtime();
+    if (rt == nullptr || insideCallback() || runningLoop() != nullptr)
         return;
-    discardAllPanels();
-    if (runtime().app) {
-        removeStdioWindow();
-        runtime().tcpEvents.reset();
-        runtime().app.reset();
-    }
+    if (--rt->openCount == 0)
+        endRuntime();
 }
 
 int LoadPanel(int parentPanel, const char *fileName, int panelResourceId) {
-    if (!haveWidgets())
+    Runtime *rt = runtime();
+    if (rt == nullptr)
         return UIE_NO_APPLICATION;
     if (parentPanel != 0) {
-        std::fprintf(stderr, uimsg::kOnlyTopLevel, fileName);
+        std::fprintf(stderr, msg::ui::kOnlyTopLevel, fileName);
         return UIE_BAD_HANDLE;
     }
-    return loadPanelFile(fileName, panelResourceId);
+    return loadPanelFile(rt->panels, fileName, panelResourceId);
 }
 
 // Timers start with the first display, so no tick comes before the panel is
@@ -156,14 +150,19 @@ int DisplayPanel(int panel) {
 }
 
 int RunUserInterface() {
-    if (!haveWidgets())
+    Runtime *rt = runtime();
+    if (rt == nullptr)
         return UIE_NO_APPLICATION;
+    // A signal that came before the loop (during a start-up pop-up) ends it
+    // before it begins.
+    if (rt->ending)
+        return 0;
     QApplication::setQuitOnLastWindowClosed(false);
     QEventLoop loop;
-    QEventLoop *outer = runningLoop();
-    setRunningLoop(&loop);
+    QEventLoop *outer = rt->panels.runningLoop();
+    rt->panels.setRunningLoop(&loop);
     const int code = loop.exec();
-    setRunningLoop(outer);
+    rt->panels.setRunningLoop(outer);
     // A panel discarded by one of its callbacks goes now, not in some later
     // loop such as a pop-up's that might be parented to it.
     if (outer == nullptr)

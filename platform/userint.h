@@ -16,7 +16,7 @@ constexpr int VAL_LOAD_BUTTON = 3;
 
 // Failure results of the panel operations; callers test only for a negative
 // value.
-constexpr int UIE_NO_APPLICATION = -1; // no QApplication: InitCVIRTE was not called
+constexpr int UIE_NO_APPLICATION = -1; // no run-time: InitCVIRTE was not called
 constexpr int UIE_NO_PANEL_FILE = -2;  // the panel file was not found or not readable
 constexpr int UIE_BAD_PANEL_FILE = -3; // not a loadable panel file
 constexpr int UIE_NO_SUCH_PANEL = -4;  // the file holds no panel of that number
@@ -32,20 +32,28 @@ using CtrlCallbackPtr = int (*)(int panel, int control, int event, void *callbac
 using MenuCallbackPtr = void (*)(int menuBar, int menuItem, void *callbackData, int panel);
 
 // Registers a callback under the name that the panel file gives it; LoadPanel
-// binds controls and menu items by these names.
+// binds controls and menu items by these names. The table belongs to the
+// run-time: register after InitCVIRTE.
 void RegisterCtrlCallback(const char *name, CtrlCallbackPtr callback);
 void RegisterMenuCallback(const char *name, MenuCallbackPtr callback);
 
-// Creates the QApplication when none exists yet (keeping its own copy of the
-// argument vector) and then also installs the standard I/O window as the
-// StdioPrintf sink; a host that made its own QApplication keeps its sink.
-// InitCVIRTE fails (0) when there is no display to show a panel on.
+// Starts the run-time: one object that holds the panels, the callback table,
+// the pop-up responder and the standard I/O window. With no application yet
+// it makes the QApplication (keeping its own copy of the argument vector),
+// installs the standard I/O window as the StdioPrintf sink and makes SIGTERM,
+// SIGINT and SIGHUP end the event loop as an Exit button would (an open
+// pop-up is closed first, and no pop-up is shown after). A host that made
+// its own QApplication keeps its sink and its signals. Fails (0) after one
+// line on stderr when there is no display to show a panel on, or the X
+// display named cannot be reached. A further call while started returns 1
+// and must be matched by its own CloseCVIRTE.
 int InitCVIRTE(int hInstance, char *argv[], int reserved); // 0 means failure
-// Discards every panel, removes the standard I/O window and destroys the
-// QApplication that InitCVIRTE made; call it last thing in main. Safe to call
-// more than once; does nothing from inside the event loop. A process that
-// exits without it (exit() from a callback included) leaves the run-time's
-// objects to the end of the process, undestroyed but safe.
+// Ends what the matching InitCVIRTE started; the last one discards every
+// panel, removes the standard I/O window, restores the signals and destroys
+// the QApplication that InitCVIRTE made. Call it last thing in main, after
+// RunUserInterface has returned; from inside the event loop it does nothing.
+// A process that ends without it (exit() from a callback included) leaves
+// the run-time's objects to the end of the process, undestroyed but safe.
 void CloseCVIRTE();
 int LoadPanel(int parentPanel, const char *fileName, int panelResourceId); // < 0 failure
 int DisplayPanel(int panel);

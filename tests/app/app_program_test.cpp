@@ -113,13 +113,7 @@ TEST(ProgramProcess, WithoutThePanelFileEndsAtOnceWithMinusOne) {
 
     testsupport::ProgramOptions options;
     options.workingDirectory = workDir.path();
-    options.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Under the leak checker: fontconfig keeps its caches until exit, and a
-    // program that ends without a panel never tears Qt down.
-    const QString suppressions = programDir.filePath(QStringLiteral("lsan.supp"));
-    writeFile(suppressions, QByteArrayLiteral("leak:libfontconfig\n"));
-    options.env.insert(QStringLiteral("LSAN_OPTIONS"),
-                       QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+    options.env = offscreenEnvironment(programDir.path());
     const testsupport::ProgramRun run = testsupport::runProgram(program, {}, options);
 
     EXPECT_EQ(run.exitCode, 255); // main returned -1

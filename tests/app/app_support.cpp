@@ -61,24 +61,6 @@ void resetProgramGlobals() {
     panelHandle = -1;
 }
 
-PopupRecorder::PopupRecorder() {
-    setPopupResponder([this](const PopupEvent &e) {
-        QWidget *root = panelHandle >= 0 ? panelWidget(panelHandle) : nullptr;
-        events.push_back(
-            {e.kind, e.title, e.text, root != nullptr, root != nullptr && root->isVisible()});
-        PopupAnswer answer{1, {}};
-        if (e.kind == PopupEvent::Kind::FileSelect) {
-            answer.result = chosenPath.empty() ? 0 : 1;
-            answer.path = chosenPath;
-        }
-        return answer;
-    });
-}
-
-PopupRecorder::~PopupRecorder() {
-    clearPopupResponder();
-}
-
 PanelView viewPanel(int panel) {
     PanelView v;
     v.taken = true;
@@ -152,6 +134,16 @@ QByteArray patternSlotImage() {
         for (int s = 0; s < SLOT_COUNT; ++s)
             table[l][s] = patternSlot(l, s);
     return slotImage(table);
+}
+
+QProcessEnvironment offscreenEnvironment(const QString &folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString suppressions = folder + QStringLiteral("/lsan.supp");
+    writeFile(suppressions, QByteArrayLiteral("leak:libfontconfig\n"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               QStringLiteral("print_suppressions=0:suppressions=") + suppressions);
+    return env;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes) {

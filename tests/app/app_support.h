@@ -1,14 +1,14 @@
 // Shared pieces of the application tests: the program's globals put back to
 // their start values, the real panel loaded as the program loads it, the
-// operator's hands on its widgets, pop-ups answered and recorded, and the
-// byte images of the two data files.
+// operator's hands on its widgets, and the byte images of the two data files.
 #pragma once
 
 #include "app/tables.h"
-#include "platform/popup_responder.h"
 #include "tests/support/file_images.h"
+#include "tests/support/popup_recorder.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,28 +19,8 @@ namespace apptest {
 // Tables zeroed, controllerState STATE_UNLOADED, scanMode 0, no panel.
 void resetProgramGlobals();
 
-// One pop-up as the program raised it, and whether the panel was loaded and
-// shown at that moment.
-struct RecordedPopup {
-    PopupEvent::Kind kind;
-    std::string title;
-    std::string text;
-    bool panelLoaded = false;
-    bool panelShown = false;
-};
-
-// Records every pop-up while it lives; the file dialog is answered with
-// `chosenPath` (empty: cancelled), every question with yes.
-class PopupRecorder {
-  public:
-    PopupRecorder();
-    ~PopupRecorder();
-    PopupRecorder(const PopupRecorder &) = delete;
-    PopupRecorder &operator=(const PopupRecorder &) = delete;
-
-    std::vector<RecordedPopup> events;
-    std::string chosenPath;
-};
+using testsupport::PopupRecorder;
+using testsupport::RecordedPopup;
 
 // What the operator sees on the panel, read through the run-time, with the
 // two state variables beside it.
@@ -77,6 +57,10 @@ QByteArray patternSlotImage();
 
 // A laser file naming the four lasers (shared with the other suites).
 using testsupport::laserImage;
+
+// The environment of the built program run offscreen from `folder`; under the
+// leak checker, fontconfig's caches (kept until exit) are not reported.
+QProcessEnvironment offscreenEnvironment(const QString &folder);
 
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

@@ -3,8 +3,11 @@
 #include "devicelib/commands.h"
 #include "devicelib/test_seam.h"
 #include "platform/memory_popup.h"
+#include "platform/panel_access.h"
 #include "platform/popup_responder.h"
 #include "platform/userint.h"
+#include "tests/panel/platform_panel_fixture.h"
+#include "tests/support/popup_recorder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -68,17 +71,12 @@ TEST(Popups, ConfirmAnswersYesAndNo) {
 }
 
 TEST(OutOfMemoryPopup, ShowsTheLibraryTextThroughMessagePopup) {
-    std::vector<PopupEvent> seen;
-    setPopupResponder([&seen](const PopupEvent &e) {
-        seen.push_back(e);
-        return PopupAnswer{};
-    });
+    const testsupport::PopupRecorder popups;
     showOutOfMemoryPopup("Memory Error", "Insufficient Memory, Exiting");
-    clearPopupResponder();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen.front().kind, PopupEvent::Kind::Message);
-    EXPECT_EQ(seen.front().title, "Memory Error");
-    EXPECT_EQ(seen.front().text, "Insufficient Memory, Exiting");
+    ASSERT_EQ(popups.events.size(), 1u);
+    EXPECT_EQ(popups.events.front().kind, PopupEvent::Kind::Message);
+    EXPECT_EQ(popups.events.front().title, "Memory Error");
+    EXPECT_EQ(popups.events.front().text, "Insufficient Memory, Exiting");
 }
 
 TEST(OutOfMemoryPopupDeathTest, PopupComesBeforeExitWithStatusOne) {
@@ -93,6 +91,44 @@ TEST(OutOfMemoryPopupDeathTest, PopupComesBeforeExitWithStatusOne) {
             devicelib_test_seam::failNextAllocation();
             int length = 0;
             (void)cmd_ddsReset(&length);
+        },
+        testing::ExitedWithCode(1), "popup\\[Memory Error\\|Insufficient Memory, Exiting\\]");
+}
+
+namespace {
+
+int allocateWithNoMemoryLeft(int, int, int event, void *, int, int) {
+    if (event == EVENT_COMMIT) {
+        devicelib_test_seam::failNextAllocation();
+        int length = 0;
+        (void)cmd_ddsReset(&length);
+    }
+    return 0;
+}
+
+} // namespace
+
+// The exhausted-memory exit from inside a callback, with the panel shown and
+// the event loop running: the run-time's objects are left to the end of the
+// process, and it ends with status 1 after the pop-up.
+TEST(OutOfMemoryPopupDeathTest, ExitFromACallbackInTheEventLoopEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setPopupResponder([](const PopupEvent &e) {
+                std::fprintf(stderr, "popup[%s|%s]\n", e.title.c_str(), e.text.c_str());
+                return PopupAnswer{};
+            });
+            installOutOfMemoryPopup();
+            RegisterCtrlCallback("RAM_LOAD_CALLBACK", allocateWithNoMemoryLeft);
+            const int panel =
+                LoadPanel(0, paneltest::sourcePanelPath().toLocal8Bit().constData(), 1);
+            DisplayPanel(panel);
+            auto *button =
+                qobject_cast<QPushButton *>(panelCallbackSource(panel, "RAM_LOAD_CALLBACK"));
+            QTimer::singleShot(0, button, &QPushButton::click);
+            RunUserInterface();
+            std::fprintf(stderr, "the loop ended\n");
         },
         testing::ExitedWithCode(1), "popup\\[Memory Error\\|Insufficient Memory, Exiting\\]");
 }

@@ -7,10 +7,10 @@
 #include "app/ram_load.h"
 #include "list_text.h"
 #include "platform/panel_access.h"
-#include "platform/popup_responder.h"
 #include "platform/posix/stdio_window.h"
 #include "platform/userint.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/popup_recorder.h"
 #include "tests/support/sim_process.h"
 
 #include <QAbstractButton>
@@ -94,15 +94,10 @@ class PanelActions : public ::testing::Test {
         controllerState = STATE_READY;
         scanMode = MODE_CONST_FREQ;
         setStdioSink([this](std::string_view text) { printed_ += text; });
-        setPopupResponder([this](const PopupEvent &e) {
-            popups_.push_back({e.kind, e.title, e.text});
-            return PopupAnswer{answer_, {}};
-        });
         setPanel(kSimLaser, 3000.0, 0.0, 0.0, 0);
     }
 
     void TearDown() override {
-        clearPopupResponder();
         resetStdioSink();
         if (panelHandle >= 0)
             DiscardPanel(panelHandle);
@@ -149,8 +144,15 @@ class PanelActions : public ::testing::Test {
     QString previousDir_;
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
     std::string printed_;
-    std::vector<Popup> popups_;
-    int answer_ = 1;
+    testsupport::PopupRecorder recorder_;
+
+    // The pop-ups raised so far: kind, title and text.
+    std::vector<Popup> popups() const {
+        std::vector<Popup> seen;
+        for (const PopupEvent &e : recorder_.events)
+            seen.push_back({e.kind, e.title, e.text});
+        return seen;
+    }
 };
 
 TEST_F(PanelActions, RamLoadWritesTheWorkedExample) {
@@ -160,7 +162,7 @@ TEST_F(PanelActions, RamLoadWritesTheWorkedExample) {
         expected << QString::fromStdString(line);
     EXPECT_EQ(received(1), expected);
     EXPECT_EQ(controllerState, STATE_RAM_LOADED);
-    EXPECT_TRUE(popups_.empty());
+    EXPECT_TRUE(popups().empty());
     EXPECT_EQ(printed_, "");
 }
 
@@ -185,21 +187,21 @@ TEST_F(PanelActions, ReviewAnsweredYesShowsEveryMessageFromErrorZero) {
         confirm("Probe", "Bad Setting in Sequence. Rabbit not programmed.\nView 2 Error[s]?"),
         message("Error 0", "FREQ Set to low or high ERROR\n"),
         message("Error 1", "Unnaceptable Frequency or Profile Setting\n")};
-    EXPECT_EQ(popups_, expected);
+    EXPECT_EQ(popups(), expected);
     EXPECT_EQ(controllerState, STATE_FLASH_SAVED);
     EXPECT_EQ(printed_, "");
     expectNothingSentEarlier();
 }
 
 TEST_F(PanelActions, ReviewAnsweredNoShowsNothingMore) {
-    answer_ = 0;
+    recorder_.confirmAnswer = 0;
     scanMode = MODE_DDS_SCAN;
     setPanel(kSimLaser, 3000.0, -3000.0, 100.0, 0);
     controllerState = STATE_RAM_LOADED;
     press("RAM_LOAD_CALLBACK");
     const std::vector<Popup> expected = {
         confirm("Probe", "Bad Setting in Sequence. Rabbit not programmed.\nView 1 Error[s]?")};
-    EXPECT_EQ(popups_, expected);
+    EXPECT_EQ(popups(), expected);
     EXPECT_EQ(controllerState, STATE_RAM_LOADED);
     expectNothingSentEarlier();
 }
@@ -209,7 +211,7 @@ TEST_F(PanelActions, DacScanShowsItsNoticeAndSendsNothing) {
     press("RAM_LOAD_CALLBACK");
     const std::vector<Popup> expected = {
         message("Under Construction", "DAC Scanning not yet complete")};
-    EXPECT_EQ(popups_, expected);
+    EXPECT_EQ(popups(), expected);
     EXPECT_EQ(controllerState, STATE_READY);
     expectNothingSentEarlier();
 }
@@ -237,7 +239,7 @@ TEST_F(PanelActions, GuardsKeepEveryActionSilent) {
     EXPECT_EQ(controllerState, STATE_RAM_LOADED);
 
     EXPECT_EQ(printed_, "");
-    EXPECT_TRUE(popups_.empty());
+    EXPECT_TRUE(popups().empty());
 }
 
 TEST_F(PanelActions, ResetAndFlashRunSendOneCommandAndReturnToReady) {
@@ -319,7 +321,7 @@ TEST_F(PanelActions, UnreachableControllerPrintsLinkLinesThenTheActionsMessage) 
         EXPECT_EQ(controllerState, row.from);
     }
     EXPECT_EQ(std::memcmp(before, LaserScans, sizeof before), 0);
-    EXPECT_TRUE(popups_.empty());
+    EXPECT_TRUE(popups().empty());
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // root. Byte images of the files come from tests/support.
 #pragma once
 
-#include "platform/popup_responder.h"
 #include "tests/support/file_images.h"
+#include "tests/support/popup_recorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,36 +29,9 @@ namespace storage_test {
 
 using namespace testsupport;
 
-// Installs a responder for the lifetime of the object: it records every
-// pop-up and answers the file dialog with `chosenPath` (empty: cancelled).
-class PopupLog {
-  public:
-    PopupLog() {
-        setPopupResponder([this](const PopupEvent &e) {
-            events.push_back(e);
-            PopupAnswer a;
-            if (e.kind == PopupEvent::Kind::FileSelect && !chosenPath.empty()) {
-                a.result = 1;
-                a.path = chosenPath;
-            }
-            return a;
-        });
-    }
-    ~PopupLog() { clearPopupResponder(); }
-    PopupLog(const PopupLog &) = delete;
-    PopupLog &operator=(const PopupLog &) = delete;
-
-    std::vector<PopupEvent> messages() const {
-        std::vector<PopupEvent> out;
-        for (const PopupEvent &e : events)
-            if (e.kind == PopupEvent::Kind::Message)
-                out.push_back(e);
-        return out;
-    }
-
-    std::vector<PopupEvent> events;
-    std::string chosenPath;
-};
+// Records every pop-up while it lives and answers the file dialog with
+// `chosenPath` (empty: cancelled).
+using PopupLog = testsupport::PopupRecorder;
 
 // True when permission bits stop this process from writing into a folder
 // (they don't stop root): tried on a real read-only folder.
