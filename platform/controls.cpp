@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include "platform/exact_spinbox.h"
 #include "platform/lamp_widget.h"
 #include "platform/userint.h"
 
@@ -24,6 +25,25 @@ bool truncateToInt(double value, int *result) {
               : value >= hi ? std::numeric_limits<int>::max()
                             : static_cast<int>(value);
     return true;
+}
+
+double fieldValue(const QDoubleSpinBox *field) {
+    const auto *exact = qobject_cast<const ExactDoubleSpinBox *>(field);
+    return exact != nullptr ? exact->shownValue() : field->value();
+}
+
+// The panel's double fields show whatever the program gives them; a plain
+// field keeps its limits.
+int setField(QDoubleSpinBox *field, double value) {
+    if (auto *exact = qobject_cast<ExactDoubleSpinBox *>(field)) {
+        exact->showValue(value);
+        return 0;
+    }
+    if (std::isnan(value))
+        return UIE_BAD_VALUE;
+    const QSignalBlocker quiet(field);
+    field->setValue(value);
+    return 0;
 }
 
 const QAbstractButton *onOffButton(const QWidget *w) {
@@ -56,7 +76,7 @@ int controlGetInt(const QWidget *control, int *value) {
         return 0;
     }
     if (const auto *field = qobject_cast<const QDoubleSpinBox *>(control))
-        return truncateToInt(field->value(), value) ? 0 : UIE_BAD_VALUE;
+        return truncateToInt(fieldValue(field), value) ? 0 : UIE_BAD_VALUE;
     if (const auto *lamp = qobject_cast<const LampWidget *>(control)) {
         *value = lamp->value();
         return 0;
@@ -70,7 +90,7 @@ int controlGetInt(const QWidget *control, int *value) {
 
 int controlGetDouble(const QWidget *control, double *value) {
     if (const auto *field = qobject_cast<const QDoubleSpinBox *>(control)) {
-        *value = field->value();
+        *value = fieldValue(field);
         return 0;
     }
     int whole = 0;
@@ -88,11 +108,8 @@ int controlSetInt(QWidget *control, int value) {
         field->setValue(value); // the field's limits hold
         return 0;
     }
-    if (auto *field = qobject_cast<QDoubleSpinBox *>(control)) {
-        const QSignalBlocker quiet(field);
-        field->setValue(value);
-        return 0;
-    }
+    if (auto *field = qobject_cast<QDoubleSpinBox *>(control))
+        return setField(field, value);
     if (auto *lamp = qobject_cast<LampWidget *>(control)) {
         lamp->setValue(value);
         return 0;
@@ -107,13 +124,8 @@ int controlSetInt(QWidget *control, int value) {
 }
 
 int controlSetDouble(QWidget *control, double value) {
-    if (auto *field = qobject_cast<QDoubleSpinBox *>(control)) {
-        if (std::isnan(value))
-            return UIE_BAD_VALUE;
-        const QSignalBlocker quiet(field);
-        field->setValue(value); // the field's limits hold
-        return 0;
-    }
+    if (auto *field = qobject_cast<QDoubleSpinBox *>(control))
+        return setField(field, value);
     if (qobject_cast<LampWidget *>(control) != nullptr || onOffButton(control) != nullptr) {
         if (std::isnan(value))
             return UIE_BAD_VALUE;

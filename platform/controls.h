@@ -2,6 +2,8 @@
 // ring (QComboBox: the current item's data), whole-number field (QSpinBox),
 // double field (QDoubleSpinBox), lamp (LampWidget, 0/1) and on/off button
 // (checkable QAbstractButton, 0/1). Programmatic changes raise no events.
+// A whole-number field keeps the program's value within its limits; the
+// panel's double fields show any value exactly (see ExactDoubleSpinBox).
 // Each returns 0 or a negative UIE_ code.
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "platform/exact_spinbox.h"
 
+#include <QSignalBlocker>
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -22,13 +24,32 @@ int ExactDoubleSpinBox::displayDecimals() const {
     return displayDecimals_ >= 0 ? displayDecimals_ : decimals();
 }
 
-QString ExactDoubleSpinBox::textFromValue(double value) const {
+void ExactDoubleSpinBox::showValue(double value) {
+    const QSignalBlocker quiet(this);
+    const bool within = !std::isnan(value) && value >= minimum() && value <= maximum();
+    if (within)
+        outside_.reset();
+    else
+        outside_ = value;
+    // Redraws the text, which textFromValue gives for the held value.
+    setValue(std::isnan(value) ? this->value() : value);
+}
+
+double ExactDoubleSpinBox::shownValue() const {
+    return outside_ ? *outside_ : value();
+}
+
+QString ExactDoubleSpinBox::format(double value) const {
     if (displayDecimals_ < 0)
         return QDoubleSpinBox::textFromValue(value);
     QString text = locale().toString(value, 'f', displayDecimals_);
     if (!isGroupSeparatorShown() && qAbs(value) >= 1000.0)
         text.remove(locale().groupSeparator());
     return text;
+}
+
+QString ExactDoubleSpinBox::textFromValue(double value) const {
+    return format(outside_ ? *outside_ : value);
 }
 
 QString ExactDoubleSpinBox::withoutAffixes(QString text) const {
@@ -44,5 +65,13 @@ double ExactDoubleSpinBox::valueFromText(const QString &text) const {
     // rounded display: pressing Enter on an untouched field changes nothing.
     if (displayDecimals_ >= 0 && withoutAffixes(text) == textFromValue(value()).trimmed())
         return value();
+    // The field reads text only when it is a valid entry within the limits,
+    // which a value shown outside them never is: this is the operator's.
+    outside_.reset();
     return QDoubleSpinBox::valueFromText(text);
+}
+
+void ExactDoubleSpinBox::stepBy(int steps) {
+    outside_.reset();
+    QDoubleSpinBox::stepBy(steps);
 }

@@ -3,9 +3,14 @@
 // field by the program reads back bit for bit, so a stored frequency never
 // drifts by passing through the panel. The operator's typing is read at full
 // precision too.
+//
+// The field's limits bound what the operator can type or step to, never what
+// the program shows: a value outside them, or not a number, is shown and read
+// back as it is until the operator changes the field.
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <optional>
 
 class ExactDoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
@@ -18,12 +23,24 @@ class ExactDoubleSpinBox : public QDoubleSpinBox {
     void holdExactValues();
     int displayDecimals() const;
 
+    // The program's write: shows the value exactly, raising no signal.
+    void showValue(double value);
+    // What the field shows: a value held outside the limits, else value().
+    double shownValue() const;
+
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
+    void stepBy(int steps) override;
 
   private:
     // The field's text may reach valueFromText with its prefix and suffix.
     QString withoutAffixes(QString text) const;
+    QString format(double value) const;
 
     int displayDecimals_ = -1; // -1: not yet switched, plain QDoubleSpinBox behaviour
+    // A value outside the limits (or NaN) that the program put in the field;
+    // value() then holds the nearest limit, which nobody reads. The
+    // operator's entry lets go of it when the field reads the entry (a const
+    // override, hence mutable) or steps.
+    mutable std::optional<double> outside_;
 };

@@ -4,8 +4,11 @@
 #include "platform/lamp_widget.h"
 #include "platform/panel_access.h"
 #include "tests/panel/platform_panel_fixture.h"
+#include "tests/support/key_press.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 #include <cstring>
@@ -83,19 +86,67 @@ TEST_F(RealPanel, DoublesBecomeIntsByTruncationTowardZero) {
     EXPECT_EQ(whole, -2);
 }
 
-TEST_F(RealPanel, FieldsHoldTheirLimitsAndRefuseNotANumber) {
-    SetCtrlVal(panel, PANEL_SCAN_TIME, 2e9);
-    double ms = 0;
-    GetCtrlVal(panel, PANEL_SCAN_TIME, &ms);
-    EXPECT_EQ(ms, 1e9);
-
-    SetCtrlVal(panel, PANEL_FREQ, 17.5);
+// What the program puts in a double field is shown and read back as it is,
+// outside the field's limits or not a number: nothing is clipped or left
+// from before. The slot number keeps within its limits.
+TEST_F(RealPanel, DoubleFieldsShowEveryValueTheProgramGivesThem) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(SetCtrlVal(panel, PANEL_FREQ, nan), UIE_BAD_VALUE);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int control;
+        double set;
+        const char *text;
+        int wholeRc; // GetCtrlVal as an int
+    };
+    const Case cases[] = {
+        {PANEL_SCAN_TIME, 2e9, "2000000000.000 ms", 0},
+        {PANEL_SCAN_TIME, -5.0, "-5.000 ms", 0},
+        {PANEL_FREQ, 250000.0, "250000.000000 MHz", 0},
+        {PANEL_END_FREQ, -100000.5, "-100000.500000 MHz", 0},
+        {PANEL_FREQ, -inf, "-inf MHz", 0},
+        {PANEL_END_FREQ, nan, "nan MHz", UIE_BAD_VALUE},
+        {PANEL_FREQ, 17.5, "17.500000 MHz", 0}, // back within the limits
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << c.control << " set " << c.set);
+        ASSERT_EQ(SetCtrlVal(panel, c.control, c.set), 0);
+        double back = 1;
+        ASSERT_EQ(GetCtrlVal(panel, c.control, &back), 0);
+        EXPECT_TRUE(sameBits(back, c.set)) << "came back as " << back;
+        auto *field = qobject_cast<QDoubleSpinBox *>(panelControl(panel, c.control));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text().toStdString(), c.text);
+        int whole = 0;
+        EXPECT_EQ(GetCtrlVal(panel, c.control, &whole), c.wholeRc);
+    }
+
+    SetCtrlVal(panel, PANEL_CONFIG_NUM, 3);
     EXPECT_EQ(SetCtrlVal(panel, PANEL_CONFIG_NUM, nan), UIE_BAD_VALUE);
-    double freq = 0;
-    GetCtrlVal(panel, PANEL_FREQ, &freq);
-    EXPECT_EQ(freq, 17.5);
+    int slot = 0;
+    GetCtrlVal(panel, PANEL_CONFIG_NUM, &slot);
+    EXPECT_EQ(slot, 3);
+}
+
+// The limits still bound the operator: a step from a value shown outside
+// them lands within, and typing replaces it.
+TEST_F(RealPanel, OperatorChangesLetGoOfAValueOutsideTheLimits) {
+    auto *freq = qobject_cast<QDoubleSpinBox *>(panelControl(panel, PANEL_FREQ));
+    ASSERT_NE(freq, nullptr);
+    ASSERT_EQ(SetCtrlVal(panel, PANEL_FREQ, 250000.0), 0);
+    freq->stepBy(1);
+    double value = 0;
+    GetCtrlVal(panel, PANEL_FREQ, &value);
+    EXPECT_EQ(value, 100000.0);
+    EXPECT_EQ(freq->text(), "100000.000000 MHz");
+
+    ASSERT_EQ(SetCtrlVal(panel, PANEL_FREQ, std::numeric_limits<double>::quiet_NaN()), 0);
+    auto *edit = freq->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    testsupport::typeText(edit, QStringLiteral("1234.5"));
+    testsupport::pressKey(freq, Qt::Key_Return);
+    GetCtrlVal(panel, PANEL_FREQ, &value);
+    EXPECT_EQ(value, 1234.5);
 }
 
 TEST_F(RealPanel, RingSelectsByItemValueNotByPosition) {
