@@ -60,7 +60,7 @@ class CNumbersScope {
 
 // The value a field would hand the RAM load if the button were pressed now:
 // pressing it commits the field first, so a typed number the field accepts
-// counts, and an unfinished text falls back to the field's value.
+// counts, and an unfinished text falls back to the value the field shows.
 double pendingValue(int control) {
     auto *field = qobject_cast<QDoubleSpinBox *>(panelControl(panelHandle, control));
     if (field == nullptr)
@@ -69,7 +69,10 @@ double pendingValue(int control) {
     int position = 0;
     if (field->validate(text, position) == QValidator::Acceptable)
         return field->valueFromText(text);
-    return field->value();
+    // What the field shows, a stored value outside its limits included.
+    double shown = 0.0;
+    GetCtrlVal(panelHandle, control, &shown);
+    return shown;
 }
 
 PlanSetting panelSetting() {

@@ -1,5 +1,6 @@
 #include "platform/exact_spinbox.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <cfloat>
 #include <cmath>
@@ -11,6 +12,11 @@ namespace {
 constexpr int kExactDecimals = DBL_MAX_10_EXP + DBL_DIG;
 
 } // namespace
+
+ExactDoubleSpinBox::ExactDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {
+    // Emitted for the operator's typing only, never for the program's text.
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ExactDoubleSpinBox::operatorTyped);
+}
 
 void ExactDoubleSpinBox::holdExactValues() {
     if (displayDecimals_ >= 0)
@@ -64,14 +70,16 @@ double ExactDoubleSpinBox::valueFromText(const QString &text) const {
     // Text that still shows the held value stands for that value, not for its
     // rounded display: pressing Enter on an untouched field changes nothing.
     if (displayDecimals_ >= 0 && withoutAffixes(text) == textFromValue(value()).trimmed())
-        return value();
-    // The field reads text only when it is a valid entry within the limits,
-    // which a value shown outside them never is: this is the operator's.
-    outside_.reset();
+        return shownValue();
     return QDoubleSpinBox::valueFromText(text);
 }
 
 void ExactDoubleSpinBox::stepBy(int steps) {
     outside_.reset();
     QDoubleSpinBox::stepBy(steps);
+}
+
+void ExactDoubleSpinBox::operatorTyped(const QString &text) {
+    if (outside_ && withoutAffixes(text) != format(*outside_))
+        outside_.reset();
 }

@@ -16,7 +16,7 @@ class ExactDoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 
   public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit ExactDoubleSpinBox(QWidget *parent = nullptr);
 
     // Called once the panel file's properties are applied: keeps the file's
     // decimals for display and lifts the field's own rounding.
@@ -36,11 +36,11 @@ class ExactDoubleSpinBox : public QDoubleSpinBox {
     // The field's text may reach valueFromText with its prefix and suffix.
     QString withoutAffixes(QString text) const;
     QString format(double value) const;
+    void operatorTyped(const QString &text);
 
     int displayDecimals_ = -1; // -1: not yet switched, plain QDoubleSpinBox behaviour
     // A value outside the limits (or NaN) that the program put in the field;
     // value() then holds the nearest limit, which nobody reads. The
-    // operator's entry lets go of it when the field reads the entry (a const
-    // override, hence mutable) or steps.
-    mutable std::optional<double> outside_;
+    // operator's typing or stepping lets go of it.
+    std::optional<double> outside_;
 };

@@ -2,6 +2,7 @@
 // values exact and its mode lit; the three mode buttons as one radio group.
 #include "app/callbacks.h"
 #include "app/panel.h"
+#include "app/preview.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
 #include "tests/app/app_support.h"
@@ -11,6 +12,7 @@
 #include <QAbstractSpinBox>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -39,6 +41,12 @@ Lit litButtons() {
 
 bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string previewText() {
+    QWidget *root = panelWidget(panelHandle);
+    auto *text = root == nullptr ? nullptr : root->findChild<QTextEdit *>(kPreviewTextName);
+    return text == nullptr ? std::string("(no preview)") : text->toPlainText().toStdString();
 }
 
 std::string shownText(int control) {
@@ -175,6 +183,25 @@ TEST_F(ProgramSelection, StoredValuesOutsideTheFieldsLimitsAreShownAsTheyAre) {
         EXPECT_EQ(shownText(PANEL_SCAN_TIME), row.timeText);
         EXPECT_EQ(v.scanMode, row.stored.mode);
     }
+}
+
+// The preview under the values follows what the fields show: a stored lock
+// frequency that is not a number is refused there too, and no plan of the
+// slot shown before remains.
+TEST_F(ProgramSelection, PreviewOfAShownValueIsThePreviewOfThatValue) {
+    LaserProperties[2] = simulatedLaser(testsupport::unusedLoopbackPort());
+    controllerState = STATE_READY; // a laser file loaded
+    attachPreview();
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, 2), 0);
+    LaserScans[2][1] = {1234.5, 2345.5, 10.0, MODE_CONST_FREQ, {}};
+    LaserScans[2][2] = {kNaN, 2345.5, 10.0, MODE_CONST_FREQ, {}};
+    chooseSlot(panelHandle, 1);
+    ASSERT_NE(previewText().find("Locks to 1234.49"), std::string::npos) << previewText();
+    ASSERT_EQ(previewText().find("Lock frequency: "), std::string::npos) << previewText();
+    chooseSlot(panelHandle, 2);
+    EXPECT_NE(previewText().find("Lock frequency: FREQ Set to low or high ERROR"),
+              std::string::npos)
+        << previewText();
 }
 
 // The RAM load refuses what it is shown as it refuses any bad value: the

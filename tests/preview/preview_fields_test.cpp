@@ -114,5 +114,5 @@ TEST_F(PreviewPanel, LeavesTheRamLoadStateTheFieldsAndThePopupsAlone) {
     EXPECT_EQ(scanMode, MODE_DDS_SCAN);
     EXPECT_EQ(value(PANEL_FREQ), 3000.0);
     EXPECT_EQ(value(PANEL_SCAN_TIME), 100.0);
-    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(popups.events.empty());
 }

@@ -43,10 +43,7 @@ QTextEdit *previewText() {
 void PreviewPanel::SetUp() {
     ASSERT_TRUE(folder.isValid());
     resetGlobals();
-    setPopupResponder([this](const PopupEvent &e) {
-        popups.push_back(e);
-        return PopupAnswer{0, {}};
-    });
+    popups.confirmAnswer = 0;
     registerPanelCallbacks();
     panelHandle = LoadPanel(0, "Orvendel.uir", PANEL);
     ASSERT_GE(panelHandle, 0);

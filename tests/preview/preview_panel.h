@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/plan_plot.h"
-#include "platform/popup_responder.h"
+#include "tests/support/popup_recorder.h"
 
 #include <QColor>
 #include <QString>
@@ -44,7 +44,7 @@ class PreviewPanel : public ::testing::Test {
     QString toolTip(int control) const;
     double value(int control) const;
 
-    std::vector<PopupEvent> popups;
+    testsupport::PopupRecorder popups;
     QTemporaryDir folder;
 };
 
