@@ -25,7 +25,6 @@ QWidget *dialogParent() {
     return w != nullptr && w->isVisible() ? w : nullptr;
 }
 
-
 // Copies a chosen path into the caller's buffer; a path that does not fit
 // counts as nothing chosen rather than a cut-off path naming another file.
 int deliverPath(const std::string &path, char pathName[]) {
@@ -70,8 +69,8 @@ int MessagePopup(const char *title, const char *message) {
         std::fprintf(stderr, msg::ui::kPopupOnStderr, title, message);
         return 0;
     }
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(title),
-                    QString::fromUtf8(message), QMessageBox::Ok, dialogParent());
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(title), QString::fromUtf8(message),
+                    QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText); // the system's texts are shown as they are, never as markup
     box.exec();
     return 0;
@@ -82,9 +81,8 @@ int ConfirmPopup(const char *title, const char *question) {
         return (*answer)(PopupEvent{PopupEvent::Kind::Confirm, title, question, {}, {}, {}}).result;
     if (!popupsCanShow())
         return 0;
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title),
-                    QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No,
-                    dialogParent());
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(question),
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     const bool yes = box.exec() == QMessageBox::Yes;

@@ -39,8 +39,8 @@ PopupRecorder::~PopupRecorder() {
     clearPopupResponder();
 }
 
-std::vector<RecordedPopup> PopupRecorder::messages() const {
-    std::vector<RecordedPopup> out;
+std::vector<PopupEvent> PopupRecorder::messages() const {
+    std::vector<PopupEvent> out;
     for (const RecordedPopup &e : events)
         if (e.kind == PopupEvent::Kind::Message)
             out.push_back(e);

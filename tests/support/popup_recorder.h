@@ -26,7 +26,7 @@ class PopupRecorder {
     PopupRecorder &operator=(const PopupRecorder &) = delete;
 
     // The message pop-ups alone, in order.
-    std::vector<RecordedPopup> messages() const;
+    std::vector<PopupEvent> messages() const;
 
     std::vector<RecordedPopup> events;
     std::string chosenPath;
