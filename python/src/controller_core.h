@@ -1,0 +1,48 @@
+// One laser's controller as the module drives it: the RAM load and the three
+// one-command actions, each over one conversation of the core's link, each
+// journalled as the program "python". Plain C++; the bindings call it with
+// the interpreter lock released.
+#pragma once
+
+#include "app/core/journal.h"
+#include "python/src/core_calls.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class OneCommand { Reset, FlashSave, FlashRun };
+
+struct ActionOutcome {
+    enum class Kind { Sent, Refused, Failed };
+    Kind kind = Kind::Sent;
+    CommandBytes written;                  // the list as built (sent or failed)
+    std::string hex;                       // the same as the journal writes it
+    Refusal refusal;                       // Refused
+    int errorSum = 0;                      // Failed: the write's and close's results added
+    std::vector<std::string> lines;        // Failed: what the link and the action printed
+    std::optional<std::string> journalWhy; // the journal could not be written (said once)
+};
+
+class ControllerCore {
+  public:
+    ControllerCore(const LaserProperty &record, int index, bool journalOn);
+
+    const LaserProperty &record() const { return record_; }
+    int index() const { return index_; }
+    bool journalOn() const { return journal_.enabled(); }
+    const std::string &journalPath() const { return journal_.path(); }
+
+    ActionOutcome ramLoad(const PlanSetting &setting);
+    ActionOutcome oneCommand(OneCommand which, int slot);
+
+  private:
+    std::optional<std::string> journalAppend(const JournalEntry &entry);
+    JournalEntry entryFor(JournalAction action) const;
+
+    LaserProperty record_;
+    int index_;
+    std::mutex journalMutex_; // one Controller may be shared by threads
+    Journal journal_;
+};

@@ -1,0 +1,219 @@
+"""Controllers driven through the core's link against the real simulator:
+what arrives, what a failure reports, and what the journal keeps."""
+
+import socket
+import threading
+import time
+import warnings
+
+import pytest
+
+import orvendel
+from conftest import hex_line, journal_lines, laser_record, write_image
+
+REFUSED_PORT_LINES = [
+    "TCP Connection Error: -2\n", "Unable To Establish Connection\n",
+    "Error sending Data\n", "Error Closing Socket\n", "No Connection Established\n",
+]
+# A controller that hangs up after 5 bytes: whether the tool is still
+# writing or already closing then decides which report it gives.
+DROPPED_LIST_LINES = [
+    ["Error sending Data\n"],
+    ["Error Closing Socket\n", "Connection Closed\n"],
+]
+
+
+def laser_at(port, index=1, name="Cooler 780"):
+    return orvendel.Laser(name, "127.0.0.1", port, 1000.0, cp=(20, 6, 6), index=index)
+
+
+def test_ram_load_writes_exactly_the_built_list(sim):
+    laser = laser_at(sim.port)
+    written = orvendel.Controller(laser).ram_load("dds-scan", 3000, 3500, 100)
+    assert written == orvendel.build_ram_load(laser, "dds-scan", 3000, 3500, 100)
+    sim.wait_for_closes(1)
+    assert sim.connections() == {1: [hex_line(c) for c in written]}
+    assert sim.of_kind("error") == []
+
+
+def test_one_command_actions_send_their_command(sim):
+    controller = orvendel.Controller(laser_at(sim.port))
+    controller.reset()
+    controller.flash_save(2)
+    controller.flash_run(4)
+    sim.wait_for_closes(3)
+    assert sim.connections() == {1: ["A1"], 2: ["C2 02"], 3: ["C3 04"]}
+
+
+def test_a_slot_the_encoder_refuses_sends_nothing(sim):
+    controller = orvendel.Controller(laser_at(sim.port))
+    for action in (controller.flash_save, controller.flash_run):
+        with pytest.raises(orvendel.Refused) as refused:
+            action(5)
+        assert refused.value.messages == ["Invalid Config Num\n"]
+    controller.reset()
+    sim.wait_for_closes(1)
+    assert sim.connections() == {1: ["A1"]}
+
+
+def test_a_controller_from_a_laser_file_by_name_or_index(tmp_path, sim):
+    path = write_image(tmp_path / "lab.laser", [
+        laser_record("Repumper", "127.0.0.1", 1, 1000.0),
+        laser_record("Cooler 780", "127.0.0.1", sim.port, 1000.0, (20, 6, 6)),
+    ])
+    by_name = orvendel.Controller(str(path), "Cooler 780")
+    assert by_name.laser == laser_at(sim.port, index=1)
+    assert orvendel.Controller(path, 1).laser == by_name.laser
+    by_name.ram_load("const", 3000)
+    sim.wait_for_closes(1)
+    assert len(sim.connections()[1]) == 10
+    with pytest.raises(ValueError, match=r'no laser named "Probe" in .*lab.laser \(it holds "Repumper", "Cooler 780", "", ""\)'):
+        orvendel.Controller(path, "Probe")
+
+
+@pytest.mark.parametrize("action,own_line", [
+    (lambda c: c.ram_load("const", 3000), []),
+    (lambda c: c.reset(), ["Error Resetting DDS.\n"]),
+    (lambda c: c.flash_save(1), ["Error saving config to flash.\n"]),
+    (lambda c: c.flash_run(1), ["Error excuting config.\n"]),
+])
+def test_a_refused_connection_raises_the_panels_lines(start_sim, capfd, action, own_line):
+    closed = start_sim("--refuse")
+    with pytest.raises(orvendel.LinkError) as failed:
+        action(orvendel.Controller(laser_at(closed.port)))
+    assert failed.value.lines == REFUSED_PORT_LINES + own_line
+    assert failed.value.code == -24  # the write's -12 and the close's -12
+    assert str(failed.value) == "".join(REFUSED_PORT_LINES + own_line).rstrip("\n")
+    assert capfd.readouterr() == ("", "")
+
+
+def test_a_controller_that_drops_the_list_raises_link_error(start_sim, capfd):
+    dropping = start_sim("--close-after", "5")
+    for _ in range(5):
+        with pytest.raises(orvendel.LinkError) as failed:
+            orvendel.Controller(laser_at(dropping.port)).ram_load("const", 3000)
+        assert failed.value.lines in DROPPED_LIST_LINES
+        assert failed.value.code == -14
+    assert capfd.readouterr() == ("", "")
+
+
+@pytest.fixture
+def unanswered_port():
+    """A loopback listener whose one-place queue is taken: a further
+    handshake gets no answer until the connect limit ends it."""
+    with socket.socket() as listener:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        port = listener.getsockname()[1]
+        with socket.create_connection(("127.0.0.1", port), timeout=5):
+            yield port
+
+
+def test_a_handshake_without_answer_ends_at_the_connect_limit(unanswered_port):
+    with pytest.raises(orvendel.LinkError) as failed:
+        orvendel.Controller(laser_at(unanswered_port), journal=False).ram_load("const", 3000)
+    assert failed.value.lines == ["TCP Connection Error: -11\n", "Time Out Err\n", "Error sending Data\n",
+                                  "Error Closing Socket\n", "No Connection Established\n"]
+    assert failed.value.code == -24
+
+
+def test_other_threads_run_while_a_controller_waits_for_its_connection(unanswered_port):
+    entering, done = threading.Event(), threading.Event()
+    failures = []
+
+    def load():
+        entering.set()
+        try:
+            orvendel.Controller(laser_at(unanswered_port), journal=False).reset()
+        except orvendel.LinkError as error:
+            failures.append(error.lines[0])
+        done.set()
+
+    worker = threading.Thread(target=load)
+    worker.start()
+    entering.wait(timeout=10)
+    # The connect waits up to its limit; this thread gets to run meanwhile
+    # only if the call let go of the interpreter.
+    seen_running = []
+    for _ in range(3):
+        time.sleep(0.01)
+        seen_running.append(not done.is_set())
+    worker.join(timeout=10)
+    assert seen_running == [True, True, True]
+    assert failures == ["TCP Connection Error: -11\n"]
+
+
+def test_threads_at_once_get_their_own_lists(sim):
+    settings = [("const", 2000 + 100 * i, 0, 0) for i in range(6)] + \
+               [("dds-scan", -3000 + 50 * i, -2000, 100) for i in range(6)]
+    expected = {s: orvendel.build_ram_load(laser_at(sim.port), *s) for s in settings}
+    rounds = 4
+    results, errors = [], []
+    lock = threading.Lock()
+
+    def load(setting):
+        try:
+            controller = orvendel.Controller(laser_at(sim.port), journal=False)
+            for _ in range(rounds):
+                written = controller.ram_load(*setting)
+                with lock:
+                    results.append((setting, written))
+        except Exception as error:  # noqa: BLE001 - handed to the main thread
+            with lock:
+                errors.append(error)
+
+    threads = [threading.Thread(target=load, args=(s,)) for s in settings]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(timeout=60)
+    assert errors == []
+    assert len(results) == rounds * len(settings)
+    for setting, written in results:
+        assert written == expected[setting]
+    sim.wait_for_closes(len(results))
+    received = sorted(tuple(c) for c in sim.connections().values())
+    assert received == sorted(tuple(hex_line(b) for b in w) for _, w in results)
+
+
+def test_the_journal_keeps_every_action(sim, start_sim, journal_home):
+    controller = orvendel.Controller(laser_at(sim.port))
+    written = controller.ram_load("dds-scan", 3000, 3500, 100)
+    with pytest.raises(orvendel.Refused):
+        controller.ram_load("const", 150)
+    controller.flash_save(3)
+    with pytest.raises(orvendel.LinkError):
+        orvendel.Controller(laser_at(start_sim("--refuse").port)).reset()
+    orvendel.Controller(laser_at(sim.port), journal=False).reset()
+
+    lines = journal_lines(journal_home)
+    assert [(l["program"], l["action"], l["outcome"]) for l in lines] == [
+        ("python", "ram-load", "sent"), ("python", "ram-load", "refused"),
+        ("python", "flash-save", "sent"), ("python", "reset", "failed")]
+    load, refused, save, failed = lines
+    assert list(load) == ["time", "program", "action", "laser", "name", "host", "port", "mode",
+                          "freqMHz", "endFreqMHz", "scanTimeMs", "outcome", "messages", "hex"]
+    assert (load["laser"], load["name"], load["host"], load["port"]) == (1, "Cooler 780", "127.0.0.1", sim.port)
+    assert (load["mode"], load["freqMHz"], load["endFreqMHz"], load["scanTimeMs"]) == ("dds-scan", 3000, 3500, 100)
+    assert load["messages"] == []
+    assert load["hex"] == " ".join(hex_line(c) for c in written)
+    assert refused["messages"] == ["FREQ Set to low or high ERROR\n"]
+    assert "hex" not in refused
+    assert (save["slot"], save["hex"]) == (3, "C2 03")
+    assert failed["messages"] == REFUSED_PORT_LINES + ["Error Resetting DDS.\n"]
+    assert failed["hex"] == "A1"
+
+
+def test_a_journal_that_cannot_be_written_is_told_once_and_stops_nothing(sim, tmp_path, monkeypatch):
+    blocker = tmp_path / "not-a-folder"
+    blocker.write_text("")
+    monkeypatch.setenv("XDG_DATA_HOME", str(blocker))
+    controller = orvendel.Controller(laser_at(sim.port))
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        controller.reset()
+        controller.reset()
+    assert [w.category for w in told] == [orvendel.JournalWarning]
+    assert str(told[0].message).startswith(f"The journal {blocker}/orvendel/journal.jsonl cannot be written: ")
+    sim.wait_for_closes(2)
+    assert sim.connections() == {1: ["A1"], 2: ["A1"]}
