@@ -88,8 +88,8 @@ journal=True) reads the laser file at path and takes the laser named so
 (str) or at that index (int).
 
 Every action is one conversation of the core's link: connect (at most
-1000 ms), one write per command, close with the controller's confirmation
-that it took every byte. A failed action raises LinkError with the lines the
+1000 ms), one write per command, then close and wait for the controller to
+confirm that every byte reached it. A failed action raises LinkError with the lines the
 panel would print; the module prints nothing. Each action is appended to the
 operator journal ($XDG_DATA_HOME/orvendel/journal.jsonl) as the program
 "python", unless journal=False; a journal that cannot be written is told

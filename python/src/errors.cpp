@@ -119,5 +119,5 @@ void raiseDecodeError(py::list commands, py::dict error) {
 }
 
 void warnJournal(const std::string &why) {
-    py::module_::import("warnings").attr("warn")(why, moduleAttr("JournalWarning"), 2);
+    py::module_::import("warnings").attr("warn")(why, moduleAttr("JournalWarning"));
 }

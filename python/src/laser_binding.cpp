@@ -7,6 +7,7 @@
 #include "app/core/laser_messages.h"
 #include "app/core/records.h"
 #include "python/src/errors.h"
+#include "python/src/in_core.h"
 #include "python/src/python_messages.h"
 
 #include <array>
@@ -123,12 +124,12 @@ void writeLasers(const std::filesystem::path &path, const std::vector<LaserRecor
     const std::vector<std::string> problems = laserTableProblems(table);
     if (!problems.empty())
         raiseLaserFileError(where, problems);
-    FileSave saved;
-    {
-        const py::gil_scoped_release nogil;
-        saved = isJsonLaserPath(where) ? saveDataFile(where, laserTableToJson(table))
-                                       : saveLaserFile(where, table);
-    }
+    // Under the core's lock: a save goes through a temporary file of a fixed
+    // name beside the file, which two threads saving it at once would share.
+    const FileSave saved = inCore([&](const CoreSession &) {
+        return isJsonLaserPath(where) ? saveDataFile(where, laserTableToJson(table))
+                                      : saveLaserFile(where, table);
+    });
     if (!saved.saved)
         raiseLaserFileError(where, {saved.why});
 }

@@ -214,6 +214,7 @@ def test_a_journal_that_cannot_be_written_is_told_once_and_stops_nothing(sim, tm
         controller.reset()
         controller.reset()
     assert [w.category for w in told] == [orvendel.JournalWarning]
+    assert told[0].filename == __file__  # told at the script's own line
     assert str(told[0].message).startswith(f"The journal {blocker}/orvendel/journal.jsonl cannot be written: ")
     sim.wait_for_closes(2)
     assert sim.connections() == {1: ["A1"], 2: ["A1"]}
