@@ -134,7 +134,7 @@ py::dict errorDict(const sim::StreamError &error) {
 py::list decode(const py::buffer &data, std::optional<double> ddsClockMHz) {
     const py::buffer_info info = data.request();
     if (info.ndim > 1 || (info.ndim == 1 && info.strides[0] != info.itemsize))
-        throw py::type_error("decode needs contiguous bytes");
+        throw py::type_error(msg::python::kDecodeNeedsBytes);
     const auto *bytes = static_cast<const std::uint8_t *>(info.ptr);
     const auto size = static_cast<std::size_t>(info.size * info.itemsize);
     sim::SplitResult split;

@@ -48,4 +48,7 @@ inline std::string argumentNotNumber(std::string_view name, std::string_view arg
     return std::string(name) + ": " + std::string(arg) + " must be a number";
 }
 
+inline constexpr char kDecodeNeedsBytes[] =
+    "decode takes contiguous bytes (bytes, bytearray, memoryview)";
+
 } // namespace msg::python

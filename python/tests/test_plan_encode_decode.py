@@ -133,3 +133,11 @@ def test_decode_tells_where_a_stream_breaks(data, what, offset, decoded):
     assert broken.value.offset == offset
     assert [c["name"] for c in broken.value.commands] == decoded
     assert str(broken.value)
+
+
+def test_decode_takes_only_contiguous_bytes():
+    with pytest.raises(TypeError, match=r"decode takes contiguous bytes"):
+        orvendel.decode(memoryview(b"\xC0\xC0\xC0\xC0")[::2])
+    with pytest.raises(TypeError):
+        orvendel.decode("C0")
+    assert [c["name"] for c in orvendel.decode(memoryview(b"\xC0\xC0"))] == ["clearEvents"] * 2
