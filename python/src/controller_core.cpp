@@ -44,13 +44,25 @@ void settleDelivery(ActionOutcome &out, int sum, const CoreSession &session) {
     }
 }
 
+// Texts as every program's journal lines keep them: without their final
+// line breaks.
+std::vector<std::string> journalTexts(const std::vector<std::string> &texts) {
+    std::vector<std::string> out;
+    for (std::string text : texts) {
+        while (text.ends_with('\n'))
+            text.pop_back();
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
 void fillJournalOutcome(JournalEntry &entry, const ActionOutcome &out) {
     entry.outcome = journalOutcome(out.kind);
     if (out.kind == ActionOutcome::Kind::Refused) {
-        entry.messages = out.refusal.messages;
+        entry.messages = journalTexts(out.refusal.messages);
         return;
     }
-    entry.messages = out.lines;
+    entry.messages = journalTexts(out.lines);
     entry.hex = out.hex;
 }
 

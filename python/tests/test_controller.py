@@ -2,6 +2,7 @@
 what arrives, what a failure reports, and what the journal keeps."""
 
 import socket
+import subprocess
 import threading
 import time
 import warnings
@@ -9,7 +10,7 @@ import warnings
 import pytest
 
 import orvendel
-from conftest import hex_line, journal_lines, laser_record, write_image
+from conftest import BIN, hex_line, journal_lines, laser_record, write_image
 
 REFUSED_PORT_LINES = [
     "TCP Connection Error: -2\n", "Unable To Establish Connection\n",
@@ -197,11 +198,43 @@ def test_the_journal_keeps_every_action(sim, start_sim, journal_home):
     assert (load["mode"], load["freqMHz"], load["endFreqMHz"], load["scanTimeMs"]) == ("dds-scan", 3000, 3500, 100)
     assert load["messages"] == []
     assert load["hex"] == " ".join(hex_line(c) for c in written)
-    assert refused["messages"] == ["FREQ Set to low or high ERROR\n"]
+    assert refused["messages"] == ["FREQ Set to low or high ERROR"]
     assert "hex" not in refused
     assert (save["slot"], save["hex"]) == (3, "C2 03")
-    assert failed["messages"] == REFUSED_PORT_LINES + ["Error Resetting DDS.\n"]
+    assert failed["messages"] == [line.rstrip("\n") for line in REFUSED_PORT_LINES] + ["Error Resetting DDS."]
     assert failed["hex"] == "A1"
+
+
+# Each action as the module runs it and as orvendelctl's words.
+JOURNALLED = [
+    (lambda c: c.ram_load("dds-scan", -3000, -2000, 100),
+     ["load", "--mode", "dds-scan", "--freq=-3000", "--end-freq=-2000", "--scan-time", "100"]),
+    (lambda c: c.ram_load("const", 150), ["load", "--mode", "const", "--freq", "150"]),
+    (lambda c: c.ram_load("dac-scan", 3000), ["load", "--mode", "dac-scan", "--freq", "3000"]),
+    (lambda c: c.reset(), ["reset"]),
+    (lambda c: c.flash_run(2), ["flash-run", "--slot", "2"]),
+]
+
+
+@pytest.mark.parametrize("refusing", [False, True])
+@pytest.mark.parametrize("action,words", JOURNALLED)
+def test_journal_lines_are_the_command_lines_but_for_the_program(start_sim, tmp_path, journal_home,
+                                                                 refusing, action, words):
+    controller_sim = start_sim("--refuse") if refusing else start_sim()
+    path = write_image(tmp_path / "lab.laser", [
+        laser_record("Repumper", "127.0.0.1", 1, 1000.0),
+        laser_record("Cooler 780", "127.0.0.1", controller_sim.port, 1000.0, (20, 6, 6)),
+    ])
+    try:
+        action(orvendel.Controller(path, "Cooler 780"))
+    except (orvendel.Refused, orvendel.LinkError):
+        pass
+    subprocess.run([str(BIN / "orvendelctl"), *words, "--laser-file", str(path), "--laser", "1"],
+                   capture_output=True, timeout=30)
+    ours, theirs = journal_lines(journal_home)
+    assert (ours.pop("program"), theirs.pop("program")) == ("python", "orvendelctl")
+    del ours["time"], theirs["time"]
+    assert ours == theirs
 
 
 def test_a_journal_that_cannot_be_written_is_told_once_and_stops_nothing(sim, tmp_path, monkeypatch):

@@ -2,11 +2,13 @@
 checks before a write."""
 
 import copy
+import json
+import subprocess
 
 import pytest
 
 import orvendel
-from conftest import REPO, RECORD, laser_record, write_image
+from conftest import BIN, REPO, RECORD, laser_record, write_image
 
 
 def test_the_demo_file_in_both_forms():
@@ -75,6 +77,16 @@ def test_a_write_that_fails_the_checks_leaves_the_file_alone(tmp_path):
     ]
     assert refused.value.path == str(path)
     assert path.read_bytes() == before
+    # The command line refuses the same records with the same words.
+    orvendel.write_laser_file(tmp_path / "lab.json", [orvendel.Laser(index=i) for i in range(4)])
+    document = json.loads((tmp_path / "lab.json").read_text())
+    document["lasers"][1].update(port=70000, name="Repumper", host="h", ddsClockMHz=1.0)
+    document["lasers"][3].update(cp=[30, 6, 6], name="Probe", host="h", port=1, ddsClockMHz=1.0)
+    (tmp_path / "lab.json").write_text(json.dumps(document))
+    cli = subprocess.run([str(BIN / "orvendelctl"), "laser-file", "make", "--from", str(tmp_path / "lab.json"),
+                          "--out", str(tmp_path / "cli.laser")], capture_output=True, text=True, timeout=30)
+    prefix = f"orvendelctl laser-file make: {tmp_path / 'lab.json'}: "
+    assert cli.stderr.splitlines() == [prefix + p for p in refused.value.problems]
 
 
 def test_files_that_cannot_be_used(tmp_path):

@@ -1,6 +1,7 @@
 """The plan, single commands through the encoders, and streams through the
 simulator's decoder."""
 
+import json
 import subprocess
 
 import pytest
@@ -112,6 +113,18 @@ def test_decode_reads_the_worked_example():
     assert "freqMHz" not in orvendel.decode(stream)[6]
 
 
+@pytest.mark.parametrize("clock", [None, 1000.0, 1200.0])
+def test_decode_equals_the_command_lines_decode(clock):
+    laser = orvendel.Laser("Cooler 780", "127.0.0.1", 50101, 1000.0, cp=(20, 6, 6))
+    stream = b"".join(orvendel.build_ram_load(laser, "dds-scan", -3000, -2000, 100)) + \
+        orvendel.encode("setDac", 1.5) + orvendel.encode("dacScan", 100, 1.0, 2.0)
+    words = ["--dds-clock", str(clock)] if clock else []
+    cli = subprocess.run([str(BIN / "orvendelctl"), "decode", "--json", *words, stream.hex()],
+                         capture_output=True, text=True, timeout=30)
+    assert cli.returncode == 0, cli.stderr
+    assert orvendel.decode(stream, dds_clock=clock) == [json.loads(line) for line in cli.stdout.splitlines()]
+
+
 def test_decode_equals_the_simulators_lines(sim):
     sent = orvendel.Controller(orvendel.Laser("Sim", "127.0.0.1", sim.port, 1000.0), journal=False) \
         .ram_load("dds-scan", -3000, -2000, 100)
@@ -132,7 +145,10 @@ def test_decode_tells_where_a_stream_breaks(data, what, offset, decoded):
     assert broken.value.what == what
     assert broken.value.offset == offset
     assert [c["name"] for c in broken.value.commands] == decoded
-    assert str(broken.value)
+    cli = subprocess.run([str(BIN / "orvendelctl"), "decode", data.hex()], capture_output=True, text=True,
+                         timeout=30)
+    assert cli.returncode == 1
+    assert cli.stderr == f"orvendelctl decode: {broken.value}\n"
 
 
 def test_decode_takes_only_contiguous_bytes():

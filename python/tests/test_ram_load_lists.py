@@ -1,6 +1,7 @@
 """RAM-load lists: byte for byte what orvendelctl writes, and refusals with
 the panel's exact messages."""
 
+import json
 import subprocess
 
 import pytest
@@ -38,11 +39,19 @@ def laser_file(tmp_path):
     ])
 
 
-def dry_run(laser_file, laser, mode, freq, end, scan):
+def orvendelctl(verb, laser_file, laser, mode, freq, end, scan, *more):
     return subprocess.run(
-        [str(BIN / "orvendelctl"), "load", "--laser-file", str(laser_file), "--laser", str(laser),
-         "--mode", mode, f"--freq={freq}", f"--end-freq={end}", f"--scan-time={scan}", "--dry-run"],
+        [str(BIN / "orvendelctl"), verb, "--laser-file", str(laser_file), "--laser", str(laser),
+         "--mode", mode, f"--freq={freq}", f"--end-freq={end}", f"--scan-time={scan}", *more],
         capture_output=True, text=True, timeout=30)
+
+
+def dry_run(*setting):
+    return orvendelctl("load", *setting, "--dry-run")
+
+
+def cli_plan(*setting):
+    return json.loads(orvendelctl("plan", *setting, "--json").stdout)
 
 
 @pytest.mark.parametrize("laser,mode,freq,end,scan", ACCEPTED)
@@ -53,6 +62,9 @@ def test_lists_equal_the_command_line_dry_run(laser_file, laser, mode, freq, end
     assert cli.returncode == 0, cli.stderr
     assert [hex_line(c) for c in commands] == cli.stdout.splitlines()
     assert all(isinstance(c, bytes) for c in commands)
+    plan = orvendel.plan(lasers[laser], mode, freq, end, scan)
+    assert plan == cli_plan(laser_file, laser, mode, freq, end, scan)
+    assert plan["accepted"] is True
 
 
 def test_worked_example_byte_for_byte():
@@ -88,6 +100,7 @@ def test_refused_settings_carry_the_exact_messages(laser_file, mode, freq, end, 
     assert plan["accepted"] is False
     assert plan["messages"] == messages
     assert plan["fields"] == refused.value.fields
+    assert plan == cli_plan(laser_file, 0, mode, freq, end, scan)
     cli = dry_run(laser_file, 0, mode, freq, end, scan)
     assert cli.returncode == 1
     review = [m.rstrip("\n") for m in messages]
