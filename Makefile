@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR = build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test asan bench bench-python fuzz screenshot format clean
+.PHONY: all deps configure build run test asan bench fuzz screenshot format clean
 
 all: build
 
@@ -31,12 +31,6 @@ bench: deps
 	@test -f build-release/build.ninja || cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	build-release/bin/orvendel-bench
-
-# The Python module's RAM loads against a bare socket client and orvendelctl, same run.
-bench-python: deps
-	@test -f build-release/build.ninja || cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target orvendel_python orvendel-sim orvendelctl
-	/usr/bin/python3 bench/python_ram_load.py --build build-release
 
 # Each fuzzer runs briefly on its committed seeds; new finds go to build-fuzz/corpus,
 # crashing inputs to build-fuzz/artifacts. FUZZ_SECONDS sets the time per fuzzer.
