@@ -11,13 +11,18 @@ Targets: module <= 1.5 x socket, and command >= 10 x module. Rounds alternate
 the three so that a busy machine slows each alike; the medians of the rounds
 are compared.
 
-Usage: python_ram_load.py [--build DIR] [--loads N] [--rounds R] [--check]
+Usage: python_ram_load.py [--build DIR] [--loads N] [--rounds R] [--check] [--json]
   --build DIR  build folder holding bin/ and python/ (default: build-release,
                else build, beside this script's repository)
   --check      exit 1 when a target is missed
+  --json       print one JSON object instead of the text lines: the median
+               microseconds per RAM load of each way ("moduleUs",
+               "journalledUs", "socketUs", "commandUs"), the two ratios
+               ("moduleVsSocket", "commandVsModule") and "met"
 """
 
 import argparse
+import json
 import os
 import pathlib
 import socket
@@ -41,6 +46,7 @@ def parse_args():
     p.add_argument("--command-loads", type=int, default=10, help="orvendelctl runs per round")
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--check", action="store_true")
+    p.add_argument("--json", action="store_true")
     return p.parse_args()
 
 
@@ -104,7 +110,7 @@ def main():
                 "module": (lambda: quiet.ram_load(*SETTING), args.loads),
                 "module, journalled": (lambda: journalled.ram_load(*SETTING), args.loads),
                 "socket": (lambda: socket_load(sim.port, commands), args.loads),
-                "command": (lambda: subprocess.run(command_line, check=True), args.command_loads),
+                "command": (lambda: subprocess.run(command_line, check=True, timeout=30), args.command_loads),
             }
             for run, _ in ways.values():  # warm up every way once
                 run()
@@ -116,15 +122,26 @@ def main():
         sim.stop()
 
     median = {name: statistics.median(t) for name, t in times.items()}
-    for name, t in median.items():
-        print(f"{name:>20}: {t * 1e6:9.1f} us per RAM load")
     module_vs_socket = median["module"] / median["socket"]
     command_vs_module = median["command"] / median["module"]
-    print(f"module / socket:  {module_vs_socket:.2f} x (target <= 1.5)")
-    print(f"journalled / socket:  {median['module, journalled'] / median['socket']:.2f} x")
-    print(f"command / module: {command_vs_module:.1f} x (target >= 10)")
     met = module_vs_socket <= 1.5 and command_vs_module >= 10
-    print("targets met" if met else "TARGET MISSED")
+    if args.json:
+        print(json.dumps({
+            "moduleUs": round(median["module"] * 1e6, 1),
+            "journalledUs": round(median["module, journalled"] * 1e6, 1),
+            "socketUs": round(median["socket"] * 1e6, 1),
+            "commandUs": round(median["command"] * 1e6, 1),
+            "moduleVsSocket": round(module_vs_socket, 3),
+            "commandVsModule": round(command_vs_module, 2),
+            "met": met,
+        }))
+    else:
+        for name, t in median.items():
+            print(f"{name:>20}: {t * 1e6:9.1f} us per RAM load")
+        print(f"module / socket:  {module_vs_socket:.2f} x (target <= 1.5)")
+        print(f"journalled / socket:  {median['module, journalled'] / median['socket']:.2f} x")
+        print(f"command / module: {command_vs_module:.1f} x (target >= 10)")
+        print("targets met" if met else "TARGET MISSED")
     return 1 if args.check and not met else 0
 
 
