@@ -1,6 +1,7 @@
 """RAM-load lists: byte for byte what orvendelctl writes, and refusals with
 the panel's exact messages."""
 
+import concurrent.futures
 import json
 import subprocess
 
@@ -130,3 +131,30 @@ def test_values_that_are_not_finite_are_refused(args):
     laser = orvendel.Laser("Cooler 780", "127.0.0.1", 50101, 1000.0)
     with pytest.raises(ValueError, match="must be a finite number"):
         orvendel.build_ram_load(laser, "dds-scan", *args)
+
+
+def test_threads_at_once_get_their_own_lists_refusals_and_encodings():
+    # Two clocks, refusals and single commands mixed: every call leans on the
+    # core's error list, DDS clock and divider index.
+    lasers = [orvendel.Laser("Cooler 780", "127.0.0.1", 50101, 1000.0),
+              orvendel.Laser("Probe 852", "127.0.0.1", 50102, 1200.0, cp=(20, 6, 6), index=1)]
+    calls = [(orvendel.build_ram_load, (lasers[i % 2], *s)) for i, s in enumerate(
+        [("const", 3000, 0, 0), ("dds-scan", -3000, -2000, 100), ("const", 150, 0, 0),
+         ("dds-scan", 3000, -3000, 100), ("const", 6400, 0, 0), ("const", 0, 0, 0)])]
+    calls += [(orvendel.plan, (lasers[1], "dds-scan", 800, 1500, 40)),
+              (lambda *a: orvendel.encode(*a, dds_clock=1200.0), ("setFreq", 0, 93.75)),
+              (lambda *a: orvendel.encode(*a, dds_clock=1000.0), ("setFreq", 1, 93.75)),
+              (orvendel.encode, ("setAutoConfig", 9))]
+
+    def outcome(call, args):
+        try:
+            return call(*args)
+        except orvendel.Refused as refused:
+            return ("refused", refused.messages, refused.fields)
+
+    expected = [outcome(call, args) for call, args in calls]
+    assert sum(isinstance(e, tuple) and e[0] == "refused" for e in expected) == 4
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        futures = [(i, pool.submit(outcome, *calls[i])) for _ in range(200) for i in range(len(calls))]
+        got = [(i, f.result(timeout=60)) for i, f in futures]
+    assert [g for _, g in got] == [expected[i] for i, _ in got]
