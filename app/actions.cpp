@@ -1,6 +1,7 @@
 #include "app/actions.h"
 
 #include "app/panel.h"
+#include "app/panel_journal.h"
 #include "app/slot_file.h"
 #include "app/tables.h"
 #include "platform/userint.h"
@@ -26,14 +27,22 @@ void recordSavedSlot(int laser, int slot) {
     record.mode = scanMode;
 }
 
+JournalEntry flashEntry(JournalAction action, int laser, int slot) {
+    JournalEntry entry = panelEntry(action, laser);
+    entry.slot = slot;
+    return entry;
+}
+
 } // namespace
 
 int RESET_CALLBACK(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT || controllerState < STATE_READY)
         return 0;
     const int laser = readInt(PANEL_LASER);
-    if (resetDDS(laser) == 0)
+    DeliveryOutcome delivery;
+    if (resetDDS(laser, &delivery) == 0)
         controllerState = STATE_READY;
+    reportDelivery(panelEntry(JournalAction::Reset, laser), delivery);
     return 0;
 }
 
@@ -42,7 +51,10 @@ int FLASH_LOAD_CALLBACK(int, int, int event, void *, int, int) {
         return 0;
     const int laser = readInt(PANEL_LASER);
     const int slot = readInt(PANEL_CONFIG_NUM);
-    if (saveConfigToFlash(laser, slot) != 0)
+    DeliveryOutcome delivery;
+    const int sum = saveConfigToFlash(laser, slot, &delivery);
+    reportDelivery(flashEntry(JournalAction::FlashSave, laser, slot), delivery);
+    if (sum != 0)
         return 0;
     recordSavedSlot(laser, slot);
     controllerState = STATE_FLASH_SAVED;
@@ -58,7 +70,9 @@ int FLASH_TEST_CALLBACK(int, int, int event, void *, int, int) {
         return 0;
     const int laser = readInt(PANEL_LASER);
     const int slot = readInt(PANEL_CONFIG_NUM);
-    if (runFlashConfig(laser, slot) == 0)
+    DeliveryOutcome delivery;
+    if (runFlashConfig(laser, slot, &delivery) == 0)
         controllerState = STATE_READY;
+    reportDelivery(flashEntry(JournalAction::FlashRun, laser, slot), delivery);
     return 0;
 }

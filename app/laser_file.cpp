@@ -8,6 +8,7 @@
 #include "app/core/storage_messages.h"
 #include "app/laser_editor.h"
 #include "app/panel.h"
+#include "app/panel_journal.h"
 #include "app/preview.h"
 #include "platform/save_dialog.h"
 #include "platform/userint.h"
@@ -79,11 +80,15 @@ void LoadLaserData(const char *path) {
         // that was opened but refused also says why.
         if (result == LaserLoad::Refused)
             text += "\n" + why;
+        reportLaserFile(
+            file, result == LaserLoad::Refused ? JournalOutcome::Refused : JournalOutcome::Failed,
+            why);
         MessagePopup(msg::storage::kLoadErrorTitle, text.c_str());
         return;
     }
     takeLaserTable(table);
     laserFilePath = file;
+    reportLaserFile(file, JournalOutcome::Sent, "");
 }
 
 void SaveLaserData(const char *path) {

@@ -5,6 +5,7 @@
 #include "app/core/sequence_messages.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
+#include "app/panel_journal.h"
 #include "devicelib/liberrors.h"
 #include "platform/userint.h"
 
@@ -40,16 +41,21 @@ void sendEventList() {
 
     const LaserProperty &record = LaserProperties[laser];
     EventListBuild build = buildEventList(record, scanMode, freq, endFreq, scanTime);
+    JournalEntry entry = ramLoadEntry(laser, scanMode, freq, endFreq, scanTime);
     if (build.dacScanRequested) {
+        reportRefusal(entry, {msg::sequence::kDacScanText});
         MessagePopup(msg::sequence::kDacScanTitle, msg::sequence::kDacScanText);
         return;
     }
     if (LibErrors.count > 0) {
+        reportRefusal(entry, {LibErrors.messages, LibErrors.messages + LibErrors.count});
         reviewMessages(record);
         return;
     }
-    if (deliverCommandList(laser, build.list) == 0)
+    DeliveryOutcome delivery;
+    if (deliverCommandList(laser, build.list, &delivery) == 0)
         controllerState = STATE_RAM_LOADED;
+    reportDelivery(std::move(entry), delivery);
 }
 
 int RAM_LOAD_CALLBACK(int, int, int event, void *, int, int) {

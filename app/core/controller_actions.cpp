@@ -1,45 +1,79 @@
 #include "app/core/controller_actions.h"
 
 #include "app/core/device_link.h"
+#include "app/core/journal.h"
 #include "app/core/sequence_messages.h"
 #include "platform/posix/stdio_window.h"
+
+#include <string>
 
 namespace {
 
 // Sends the encoded command; on failure prints the action's line.
 template <typename Encoder, typename... Args>
-int runAction(int laser, const char *failure, Encoder encoder, Args... args) {
+int runAction(int laser, DeliveryOutcome *outcome, const char *failure, Encoder encoder,
+              Args... args) {
     int length = 0;
     CmdBuffer buffer = encoder(args..., &length);
-    const int sum = sendOneCommand(laser, std::move(buffer), length);
+    const int sum = sendOneCommand(laser, std::move(buffer), length, outcome);
     if (sum != 0)
         StdioPrintf("%s", failure);
     return sum;
 }
 
+// The link's text of an error code without its line break.
+std::string failureText(int code) {
+    std::string text = tcp_errorlookup(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+int listBytes(const CommandList &list) {
+    int bytes = 0;
+    for (int i = 1; i < list.count; ++i)
+        bytes += list.lengths[static_cast<std::size_t>(i)];
+    return bytes;
+}
+
+void noteSteps(DeliveryOutcome &outcome, const CommandList &list, int connected, int written,
+               int closed) {
+    outcome = {};
+    outcome.hex = commandListHex(list);
+    for (int code : {connected, written, closed})
+        if (code < 0)
+            outcome.failures.push_back(failureText(code));
+    if (outcome.failures.empty())
+        outcome.bytes = listBytes(list);
+}
+
 } // namespace
 
-int deliverCommandList(int laser, const CommandList &list) {
-    const unsigned int handle = tcpConnect(laser);
-    int sum = tcpSendCmdList(handle, list.buffers.data(), list.lengths.data(), list.count);
-    sum += tcpDisconnect(handle);
-    return sum;
+int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome) {
+    int connected = 0;
+    const unsigned int handle = tcpConnect(laser, &connected);
+    const int written =
+        tcpSendCmdList(handle, list.buffers.data(), list.lengths.data(), list.count);
+    const int closed = tcpDisconnect(handle);
+    if (outcome != nullptr)
+        noteSteps(*outcome, list, connected, written, closed);
+    return written + closed;
 }
 
-int sendOneCommand(int laser, CmdBuffer buffer, int length) {
+int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome) {
     CommandList list(ONE_COMMAND_LIST_ENTRIES);
     list.append(std::move(buffer), length);
-    return deliverCommandList(laser, list);
+    return deliverCommandList(laser, list, outcome);
 }
 
-int resetDDS(int laser) {
-    return runAction(laser, msg::sequence::kResetFailed, cmd_ddsReset);
+int resetDDS(int laser, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kResetFailed, cmd_ddsReset);
 }
 
-int saveConfigToFlash(int laser, int slot) {
-    return runAction(laser, msg::sequence::kFlashSaveFailed, cmd_setAutoConfig, slot);
+int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kFlashSaveFailed, cmd_setAutoConfig, slot);
 }
 
-int runFlashConfig(int laser, int slot) {
-    return runAction(laser, msg::sequence::kFlashRunFailed, cmd_exctAutoConfig, slot);
+int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kFlashRunFailed, cmd_exctAutoConfig, slot);
 }

@@ -5,18 +5,32 @@
 
 #include "app/core/command_list.h"
 
+#include <string>
+#include <vector>
+
+// What a conversation came to, for the callers that report it beyond the
+// link's printed lines: the bytes of a fully written list, or the link's text
+// of each failing step (connect, write, close), line breaks dropped; and the
+// list as built for the attempt ("C0 C1 A1 ...").
+struct DeliveryOutcome {
+    int bytes = 0;
+    std::string hex;
+    std::vector<std::string> failures;
+};
+
 // One conversation: connect to the controller of laser, write entries 1 to
 // count - 1, close. Returns the sum of the write and close results: 0 when
 // everything succeeded, negative otherwise (the link has printed why).
-int deliverCommandList(int laser, const CommandList &list);
+// `outcome`, when given, is filled as well.
+int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome = nullptr);
 
 // A conversation carrying a single command, held at entry 1 of a
 // ONE_COMMAND_LIST_ENTRIES list whatever its length. Returns the error sum.
-int sendOneCommand(int laser, CmdBuffer buffer, int length);
+int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome = nullptr);
 
 // The one-command actions. Each sends its command and, when the error sum is
 // not 0, prints its own line after the link's. Returns the error sum; the
 // panel state is the callers' business.
-int resetDDS(int laser);
-int saveConfigToFlash(int laser, int slot);
-int runFlashConfig(int laser, int slot);
+int resetDDS(int laser, DeliveryOutcome *outcome = nullptr);
+int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome = nullptr);
+int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome = nullptr);

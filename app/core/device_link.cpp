@@ -30,21 +30,25 @@ int writeCommand(unsigned int handle, const CmdBuffer &buffer, int length) {
 
 } // namespace
 
-unsigned int tcpConnect(int laser) {
+unsigned int tcpConnect(int laser, int *result) {
     unsigned int handle = 0;
     // The table has four records; any other index would read outside it.
     if (laser < 0 || laser >= LASER_COUNT) {
         printConnectionError(kTCP_InvalidParameter);
+        if (result != nullptr)
+            *result = kTCP_InvalidParameter;
         return handle;
     }
     const LaserProperty &record = LaserProperties[laser];
     const std::string host = laserText(record.host);
     // A negative port becomes a number above 65535, which the connect refuses.
-    const int result =
+    const int connected =
         ConnectToTCPServer(&handle, static_cast<unsigned int>(record.port), host.c_str(),
                            TCP_Comm_Callback, nullptr, TCP_CONNECT_TIMEOUT_MS);
-    if (result < 0)
-        printConnectionError(result);
+    if (connected < 0)
+        printConnectionError(connected);
+    if (result != nullptr)
+        *result = connected < 0 ? connected : 0;
     return handle;
 }
 

@@ -9,7 +9,8 @@ constexpr unsigned int TCP_CONNECT_TIMEOUT_MS = 1000;
 
 // Opens a conversation to the controller of laser 0..3; returns the handle
 // (failures are printed and show in the results of the next two calls).
-unsigned int tcpConnect(int laser);
+// `result`, when given, receives the connect's result: 0 or the error code.
+unsigned int tcpConnect(int laser, int *result = nullptr);
 // Writes entries 1..count-1; 0 when every write succeeded, negative otherwise.
 int tcpSendCmdList(unsigned int handle, const CmdBuffer buffers[], const int lengths[], int count);
 // 0 when closed, otherwise the negative error code.

@@ -1,0 +1,323 @@
+// The status line and the journal after the panel's actions: the real panel
+// offscreen, its buttons clicked, the simulator (or a closed port) as the
+// controller, the journal read back as JSON from a temporary data folder.
+#include "app/actions.h"
+#include "app/callbacks.h"
+#include "app/laser_file.h"
+#include "app/panel.h"
+#include "app/ram_load.h"
+#include "app/tables.h"
+#include "platform/log_window.h"
+#include "platform/panel_access.h"
+#include "platform/popup_responder.h"
+#include "platform/posix/stdio_window.h"
+#include "platform/userint.h"
+#include "tests/support/file_images.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/worked_example.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kSimLaser = 0;
+constexpr int kClosedLaser = 1;
+
+LaserProperty laserAt(const char *name, int port) {
+    LaserProperty laser{};
+    setLaserText(laser.name, name);
+    setLaserText(laser.host, "127.0.0.1");
+    laser.port = port;
+    laser.ddsClock = 1000.0;
+    return laser;
+}
+
+std::string workedExampleHex() {
+    std::string hex;
+    for (const std::string &line : testsupport::workedExampleLines())
+        hex += (hex.empty() ? "" : " ") + line;
+    return hex;
+}
+
+class StatusPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(data_.valid());
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(data_.path())));
+        registerPanelCallbacks();
+        const QString file = QDir(qEnvironmentVariable("ORVENDEL_SOURCE_DIR"))
+                                 .filePath(QStringLiteral("panels/Orvendel.uir"));
+        panelHandle = LoadPanel(0, file.toLocal8Bit().constData(), PANEL);
+        ASSERT_GE(panelHandle, 0);
+        ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
+        LaserProperties[kSimLaser] = laserAt("Cooler 780", sim_.port(0));
+        LaserProperties[kClosedLaser] = laserAt("Nowhere", testsupport::unusedLoopbackPort());
+        controllerState = STATE_READY;
+        scanMode = MODE_CONST_FREQ;
+        installStdioWindow();
+        setPopupResponder([this](const PopupEvent &e) {
+            popups_.push_back(e.title);
+            PopupAnswer answer{1, {}};
+            if (e.kind == PopupEvent::Kind::FileSelect) {
+                answer.result = chosen_.empty() ? 0 : 1;
+                answer.path = chosen_;
+            }
+            return answer;
+        });
+        setPanel(kSimLaser, 3000.0, 0.0, 0.0);
+    }
+
+    void TearDown() override {
+        clearPopupResponder();
+        removeStdioWindow();
+        if (panelHandle >= 0)
+            DiscardPanel(panelHandle);
+        panelHandle = -1;
+        controllerState = STATE_UNLOADED;
+        for (LaserProperty &laser : LaserProperties)
+            laser = LaserProperty{};
+    }
+
+    void setPanel(int laser, double freq, double endFreq, double scanTime) {
+        ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, laser), 0);
+        ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_FREQ, freq), 0);
+        ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_END_FREQ, endFreq), 0);
+        ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_SCAN_TIME, scanTime), 0);
+        ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_CONFIG_NUM, 2), 0);
+    }
+
+    void press(const char *callbackName) {
+        auto *button =
+            qobject_cast<QAbstractButton *>(panelCallbackSource(panelHandle, callbackName));
+        ASSERT_NE(button, nullptr) << callbackName;
+        button->click();
+    }
+
+    QLabel *statusLabel() const {
+        QWidget *window = panelWidget(panelHandle);
+        return window ? window->findChild<QLabel *>(QStringLiteral("statusLine")) : nullptr;
+    }
+
+    // The status line without its clock, which must lead it as HH:MM:SS.
+    std::string statusAfterClock() const {
+        QLabel *label = statusLabel();
+        if (label == nullptr)
+            return "<no status line>";
+        const std::string text = label->text().toStdString();
+        static const std::regex clock("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9]  ");
+        if (!std::regex_search(text, clock))
+            return "<no clock> " + text;
+        return text.substr(10);
+    }
+
+    bool statusRed() const {
+        QLabel *label = statusLabel();
+        return label != nullptr && label->property("failed").toBool() &&
+               label->styleSheet().contains(QStringLiteral("color"));
+    }
+
+    std::string journalPath() const { return data_.path() + "/orvendel/journal.jsonl"; }
+
+    std::vector<json> journalLines() const {
+        std::vector<json> lines;
+        std::ifstream in(journalPath());
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(json::parse(line));
+        return lines;
+    }
+
+    std::string hostPort(int laser) const {
+        return "127.0.0.1:" + std::to_string(LaserProperties[laser].port);
+    }
+
+    testsupport::TempFolder data_;
+    testsupport::ScopedEnv dataHome_{"XDG_DATA_HOME", data_.path()};
+    testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+    std::vector<std::string> popups_;
+    std::string chosen_;
+};
+
+TEST_F(StatusPanel, RamLoadSentShowsBytesAndJournalsTheList) {
+    press("RAM_LOAD_CALLBACK");
+    ASSERT_EQ(controllerState, STATE_RAM_LOADED);
+    EXPECT_EQ(statusAfterClock(),
+              "RAM load  Cooler 780  " + hostPort(kSimLaser) + "  sent 30 bytes");
+    EXPECT_FALSE(statusRed());
+
+    const std::vector<json> lines = journalLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const json &o = lines[0];
+    EXPECT_EQ(o["program"], "orvendel");
+    EXPECT_EQ(o["action"], "ram-load");
+    EXPECT_EQ(o["laser"], kSimLaser);
+    EXPECT_EQ(o["name"], "Cooler 780");
+    EXPECT_EQ(o["host"], "127.0.0.1");
+    EXPECT_EQ(o["port"], LaserProperties[kSimLaser].port);
+    EXPECT_EQ(o["mode"], "const");
+    EXPECT_EQ(o["freqMHz"], 3000.0);
+    EXPECT_EQ(o["endFreqMHz"], 0.0);
+    EXPECT_EQ(o["scanTimeMs"], 0.0);
+    EXPECT_EQ(o["outcome"], "sent");
+    EXPECT_EQ(o["messages"], json::array());
+    EXPECT_EQ(o["hex"], workedExampleHex());
+    EXPECT_FALSE(o.contains("slot"));
+}
+
+TEST_F(StatusPanel, RamLoadFailureIsRedUntilTheNextAction) {
+    setPanel(kClosedLaser, 3000.0, 0.0, 0.0);
+    press("RAM_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_READY);
+    EXPECT_EQ(statusAfterClock(), "RAM load  Nowhere  " + hostPort(kClosedLaser) +
+                                      "  failed: Unable To Establish Connection");
+    EXPECT_TRUE(statusRed());
+    // The printed lines of the link stay as they were.
+    EXPECT_NE(stdioWindow()->text().toStdString().find("TCP Connection Error: -2\n"
+                                                       "Unable To Establish Connection\n"),
+              std::string::npos);
+
+    const std::vector<json> failed = journalLines();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["outcome"], "failed");
+    EXPECT_EQ(failed[0]["messages"][0], "Unable To Establish Connection");
+    EXPECT_EQ(failed[0]["hex"], workedExampleHex()); // the list as built for the attempt
+
+    setPanel(kSimLaser, 3000.0, 0.0, 0.0);
+    press("RAM_LOAD_CALLBACK");
+    EXPECT_FALSE(statusRed());
+    EXPECT_EQ(journalLines().size(), 2u);
+}
+
+TEST_F(StatusPanel, RamLoadRefusedNamesTheFirstMessageAndCountsTheRest) {
+    setPanel(kSimLaser, 0.0, 0.0, 0.0);
+    controllerState = STATE_RAM_LOADED;
+    press("RAM_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_RAM_LOADED);
+    EXPECT_EQ(statusAfterClock(), "RAM load  Cooler 780  " + hostPort(kSimLaser) +
+                                      "  refused: FREQ Set to low or high ERROR (+1 more)");
+    EXPECT_TRUE(statusRed());
+    EXPECT_EQ(popups_.size(), 3u); // the review question and both messages, as before
+
+    const std::vector<json> lines = journalLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["outcome"], "refused");
+    EXPECT_EQ(lines[0]["messages"], json::array({"FREQ Set to low or high ERROR\n",
+                                                 "Unnaceptable Frequency or Profile Setting\n"}));
+    EXPECT_FALSE(lines[0].contains("hex"));
+}
+
+TEST_F(StatusPanel, OneCommandActionsSayWhatTheyCameTo) {
+    struct Case {
+        const char *callback;
+        int from;
+        const char *label;
+        const char *action;
+        const char *hex;
+        bool slot;
+    };
+    const Case cases[] = {
+        {"RESET_CALLBACK", STATE_READY, "DDS reset", "reset", "A1", false},
+        {"FLASH_LOAD_CALLBACK", STATE_RAM_LOADED, "Flash save", "flash-save", "C2 02", true},
+        {"FLASH_TEST_CALLBACK", STATE_READY, "Flash run", "flash-run", "C3 02", true},
+    };
+    std::size_t entries = 0;
+    for (const Case &c : cases)
+        for (int laser : {kSimLaser, kClosedLaser}) {
+            SCOPED_TRACE(std::string(c.callback) + " laser " + std::to_string(laser));
+            setPanel(laser, 3000.0, 0.0, 0.0);
+            controllerState = c.from;
+            press(c.callback);
+            const bool sent = laser == kSimLaser;
+            const std::string name = sent ? "Cooler 780" : "Nowhere";
+            const std::string outcome =
+                sent ? "sent " + std::to_string(std::string(c.hex).size() / 3 + 1) + " bytes"
+                     : "failed: Unable To Establish Connection";
+            EXPECT_EQ(statusAfterClock(),
+                      std::string(c.label) + "  " + name + "  " + hostPort(laser) + "  " + outcome);
+            EXPECT_EQ(statusRed(), !sent);
+
+            const std::vector<json> lines = journalLines();
+            ASSERT_EQ(lines.size(), ++entries);
+            const json &o = lines.back();
+            EXPECT_EQ(o["program"], "orvendel");
+            EXPECT_EQ(o["action"], c.action);
+            EXPECT_EQ(o["laser"], laser);
+            EXPECT_EQ(o["outcome"], sent ? "sent" : "failed");
+            EXPECT_EQ(o["hex"], c.hex);
+            EXPECT_EQ(o.value("slot", -1), c.slot ? 2 : -1);
+            EXPECT_FALSE(o.contains("mode"));
+        }
+}
+
+TEST_F(StatusPanel, LaserFileLoadedOrNotIsShownAndJournalled) {
+    const std::string good = data_.file("lab.laser");
+    {
+        const QByteArray image = testsupport::laserImage({"A", "B", "C", "D"});
+        std::ofstream(good, std::ios::binary).write(image.constData(), image.size());
+    }
+    const std::string missing = data_.file("missing.laser");
+    QAction *load = panelMenuItem(panelHandle, "LSET_LOAD_CALLBACK");
+    ASSERT_NE(load, nullptr);
+
+    chosen_ = missing;
+    load->trigger();
+    const std::string failedStatus = statusAfterClock();
+    EXPECT_EQ(failedStatus.rfind("Laser file  " + missing + "  failed: ", 0), 0u) << failedStatus;
+    EXPECT_TRUE(statusRed());
+
+    chosen_ = good;
+    load->trigger();
+    EXPECT_EQ(statusAfterClock(), "Laser file  " + good + "  loaded");
+    EXPECT_FALSE(statusRed());
+
+    const std::vector<json> lines = journalLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["action"], "laser-file");
+    EXPECT_EQ(lines[0]["file"], missing);
+    EXPECT_EQ(lines[0]["outcome"], "failed");
+    EXPECT_EQ(lines[0]["messages"].size(), 1u);
+    EXPECT_EQ(lines[1]["file"], good);
+    EXPECT_EQ(lines[1]["outcome"], "sent");
+    EXPECT_FALSE(lines[1].contains("laser"));
+}
+
+TEST_F(StatusPanel, UnwritableJournalIsSaidOnceAndStopsNothing) {
+    // A data folder that is a plain file: the journal's folder cannot be made
+    // there, whoever runs the test.
+    const std::string blocker = data_.file("not-a-folder");
+    std::ofstream(blocker) << "x";
+    testsupport::ScopedEnv blocked("XDG_DATA_HOME", blocker);
+
+    press("RAM_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_RAM_LOADED);
+    press("RESET_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_READY);
+    EXPECT_EQ(statusAfterClock(),
+              "DDS reset  Cooler 780  " + hostPort(kSimLaser) + "  sent 1 bytes");
+    EXPECT_TRUE(sim_.waitForConnectionClosed(2)) << sim_.diagnostics().toStdString();
+
+    const std::string printed = stdioWindow()->text().toStdString();
+    const std::string said =
+        "The journal " + blocker + "/orvendel/journal.jsonl cannot be written: ";
+    const std::size_t first = printed.find(said);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(said, first + 1), std::string::npos) << printed;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journalPath())));
+}
+
+} // namespace
