@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUiLoader>
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cstdio>
 #include <memory>
 
@@ -199,8 +201,16 @@ bool numberControls(PanelRecord &p) {
 
 void connectCommit(QWidget *w, int handle, int number, CtrlCallbackPtr fn) {
     auto commit = [handle, number, fn] { dispatchControlEvent(handle, number, EVENT_COMMIT, fn); };
-    if (auto *ring = qobject_cast<QComboBox *>(w))
-        QObject::connect(ring, &QComboBox::activated, ring, commit);
+    if (auto *ring = qobject_cast<QComboBox *>(w)) {
+        // Picking the item already selected is no change: the ring commits
+        // only when the operator's pick moved it (quiet sets block signals).
+        auto moved = std::make_shared<bool>(false);
+        QObject::connect(ring, &QComboBox::currentIndexChanged, ring, [moved] { *moved = true; });
+        QObject::connect(ring, &QComboBox::activated, ring, [moved, commit] {
+            if (std::exchange(*moved, false))
+                commit();
+        });
+    }
     else if (auto *field = qobject_cast<QSpinBox *>(w))
         QObject::connect(field, &QSpinBox::valueChanged, field, commit);
     else if (auto *field = qobject_cast<QDoubleSpinBox *>(w))
