@@ -1,11 +1,8 @@
 // The panel program: start-up, the event loop, and shut-down.
 #include "app/orvendel.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFile>
-
 #include "app/callbacks.h"
+#include "app/command_line.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
 #include "app/preview.h"
@@ -13,29 +10,35 @@
 #include "platform/memory_popup.h"
 #include "platform/userint.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
-// "orvendel [FILE.laser|FILE.json]": a laser file named on the command line is
-// loaded at start, as the menu item would load it (open the file you
-// double-clicked); a ".json" one is read in the JSON form.
-// The arguments are main's own: a host that made the QApplication itself has
-// arguments of its own there.
-QString laserFileArgument(int argc, char *argv[]) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Operator panel for laser offset-lock controllers."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("laser-file"),
-                                 QStringLiteral("Laser properties file to load at start "
-                                                "(.laser, or .json for the JSON form)."),
-                                 QStringLiteral("[FILE.laser|FILE.json]"));
-    QStringList arguments;
-    for (int i = 0; i < argc && argv[i] != nullptr; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    parser.process(arguments);
-    const QStringList files = parser.positionalArguments();
-    return files.isEmpty() ? QString() : files.first();
+// Exit status of an unknown option (1 is left to exhausted memory).
+constexpr int kBadUsageStatus = 2;
+
+// Help, version and a bad option are answered before the run-time starts,
+// so they need no display. A laser file named on the command line is loaded
+// at start, as the menu item would load it (open the file you double-clicked);
+// a ".json" one is read in the JSON form.
+int answerCommandLine(const CommandLine &line) {
+    switch (line.kind) {
+    case CommandLine::Kind::Help:
+        std::fputs(msg::args::kUsage, stdout);
+        return 0;
+    case CommandLine::Kind::Version:
+        std::fputs(msg::args::version(programVersion()).c_str(), stdout);
+        return 0;
+    case CommandLine::Kind::Bad:
+        std::fputs(line.error.c_str(), stderr);
+        std::fputs(msg::args::kUsage, stderr);
+        return kBadUsageStatus;
+    case CommandLine::Kind::Run:
+        break;
+    }
+    return -1;
 }
 
 } // namespace
@@ -64,10 +67,15 @@ void registerPanelCallbacks() {
 }
 
 int orvendelMain(int argc, char *argv[]) {
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.kind != CommandLine::Kind::Run)
+        return answerCommandLine(line);
+    // Qt's -platform stands in for a display the environment does not name.
+    if (!line.qtPlatform.empty())
+        ::setenv("QT_QPA_PLATFORM", line.qtPlatform.c_str(), 1);
     if (InitCVIRTE(0, argv, 0) == 0)
         return -1;
     installOutOfMemoryPopup();
-    const QString laserFile = laserFileArgument(argc, argv);
     registerPanelCallbacks();
     panelHandle = LoadPanel(0, "Orvendel.uir", PANEL);
     if (panelHandle < 0) {
@@ -81,8 +89,8 @@ int orvendelMain(int argc, char *argv[]) {
     attachPreview();
     LoadScanData();
     DisplayPanel(panelHandle);
-    if (!laserFile.isEmpty())
-        LoadLaserData(QFile::encodeName(laserFile).constData());
+    if (!line.laserFile.empty())
+        LoadLaserData(line.laserFile.c_str());
     RunUserInterface();
     DiscardPanel(panelHandle);
     SaveScanData();

@@ -20,10 +20,9 @@
 #include <QTimer>
 #include <QUiLoader>
 #include <algorithm>
-#include <memory>
-#include <utility>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -210,8 +209,7 @@ void connectCommit(QWidget *w, int handle, int number, CtrlCallbackPtr fn) {
             if (std::exchange(*moved, false))
                 commit();
         });
-    }
-    else if (auto *field = qobject_cast<QSpinBox *>(w))
+    } else if (auto *field = qobject_cast<QSpinBox *>(w))
         QObject::connect(field, &QSpinBox::valueChanged, field, commit);
     else if (auto *field = qobject_cast<QDoubleSpinBox *>(w))
         QObject::connect(field, &QDoubleSpinBox::valueChanged, field, commit);
