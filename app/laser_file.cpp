@@ -7,6 +7,7 @@
 #include "app/core/laser_json.h"
 #include "app/core/storage_messages.h"
 #include "app/laser_editor.h"
+#include "app/load_folder.h"
 #include "app/panel.h"
 #include "app/panel_journal.h"
 #include "app/preview.h"
@@ -88,6 +89,7 @@ void LoadLaserData(const char *path) {
     }
     takeLaserTable(table);
     laserFilePath = file;
+    rememberLaserFile(file);
     reportLaserFile(file, JournalOutcome::Sent, "");
 }
 
@@ -107,6 +109,7 @@ void LSET_LOAD_CALLBACK(int, int, void *, int) {
     using namespace msg::storage;
     char path[FILE_SELECT_PATH_MAX] = {};
     // Restrict neither folder nor extension (0, 0); allow cancel and new folders (1, 1).
+    SetFileSelectFallbackFolder(lastLaserFolder().c_str());
     if (FileSelectPopup(kLaserDialogDirectory, kLaserDialogPattern, kLaserDialogTypes,
                         kLaserDialogTitle, VAL_LOAD_BUTTON, 0, 0, 1, 1, path) != 0)
         LoadLaserData(path);

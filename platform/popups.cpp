@@ -5,11 +5,14 @@
 #include "platform/userint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -32,6 +35,22 @@ int deliverPath(const std::string &path, char pathName[]) {
         return 0;
     std::memcpy(pathName, path.c_str(), path.size() + 1);
     return 1;
+}
+
+// The folder of the last laser file loaded, kept by the run-time.
+std::string fallbackFolder() {
+    const Runtime *rt = runtime();
+    return rt == nullptr ? std::string() : rt->fileSelectFallback;
+}
+
+// A default folder of another machine (a Windows path) gives way to the
+// fallback, then to the working folder.
+QString existingFolder(const char *preferred) {
+    for (const QString &folder :
+         {QString::fromLocal8Bit(preferred), QString::fromLocal8Bit(fallbackFolder().c_str())})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::currentPath();
 }
 
 } // namespace
@@ -58,6 +77,11 @@ const PopupResponder &installedPopupResponder() {
     static const PopupResponder none; // before InitCVIRTE nothing is installed
     const Runtime *rt = runtime();
     return rt == nullptr ? none : rt->popupResponder;
+}
+
+void SetFileSelectFallbackFolder(const char *folder) {
+    if (Runtime *rt = runtime())
+        rt->fileSelectFallback = folder != nullptr ? folder : "";
 }
 
 int MessagePopup(const char *title, const char *message) {
@@ -112,8 +136,10 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
     }
     if (!popupsCanShow())
         return 0;
-    QFileDialog dialog(dialogParent(), QString::fromLocal8Bit(title),
-                       QString::fromLocal8Bit(defaultDirectory));
+    // The folder is set apart from the constructor, which would put a folder
+    // it cannot find into the file-name box: the box starts empty.
+    QFileDialog dialog(dialogParent(), QString::fromLocal8Bit(title));
+    dialog.setDirectory(existingFolder(defaultDirectory));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     QStringList filters{QStringLiteral("%1 (%1)").arg(QString::fromLocal8Bit(defaultFileSpec))};

@@ -37,6 +37,7 @@ struct Runtime {
     std::unique_ptr<LogWindow> stdioWindow;
     std::unique_ptr<TcpEventPump> tcpEvents; // conversation events through the event loop
     std::unique_ptr<ShutdownSignals> shutdownSignals;
+    std::string fileSelectFallback; // a file dialog's folder when its default is not here
 
     int openCount = 1;   // InitCVIRTE calls not yet matched by CloseCVIRTE
     bool ending = false; // a termination signal asked the program to end

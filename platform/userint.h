@@ -83,3 +83,6 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
                     const char *fileTypeList, const char *title, int buttonLabel,
                     int restrictDirectory, int restrictExtension, int allowCancel,
                     int allowMakeDirectory, char pathName[]);
+// The folder a file dialog opens in when its default folder does not exist on
+// this machine; empty: the working folder.
+void SetFileSelectFallbackFolder(const char *folder);
