@@ -62,9 +62,19 @@ void updateDisplay() {
     refreshPreview();
 }
 
-int LASERSELECT_CALLBACK(int, int, int event, void *, int, int) { return selectionChanged(event); }
+// Picking the laser already selected is not a change: typed values and the
+// state stay.
+int LASERSELECT_CALLBACK(int panel, int control, int event, void *, int, int) {
+    int moved = 1;
+    if (event == EVENT_COMMIT && GetCtrlAttribute(panel, control, ATTR_PICK_MOVED, &moved) == 0 &&
+        moved == 0)
+        return 0;
+    return selectionChanged(event);
+}
 
-int CONFIG_NUM_CALLBACK(int, int, int event, void *, int, int) { return selectionChanged(event); }
+int CONFIG_NUM_CALLBACK(int, int, int event, void *, int, int) {
+    return selectionChanged(event);
+}
 
 int ConstFreqCallback(int panel, int, int event, void *, int, int) {
     if (event == EVENT_COMMIT)

@@ -146,6 +146,12 @@ int controlSetAttribute(QWidget *control, int attribute, int value) {
 }
 
 int controlGetAttribute(const QWidget *control, int attribute, int *value) {
+    if (attribute == ATTR_PICK_MOVED && qobject_cast<const QComboBox *>(control) != nullptr) {
+        // Outside a pick's commit the ring counts as moved.
+        const QVariant moved = control->property(kPickMovedProperty);
+        *value = !moved.isValid() || moved.toBool() ? 1 : 0;
+        return 0;
+    }
     const auto *lamp = qobject_cast<const LampWidget *>(control);
     if (lamp == nullptr || attribute != ATTR_ON_COLOR)
         return UIE_BAD_ATTRIBUTE;

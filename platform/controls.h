@@ -9,6 +9,10 @@
 
 class QWidget;
 
+// Dynamic property of a ring while the operator's pick is committed: whether
+// the pick moved it. Absent otherwise.
+inline constexpr char kPickMovedProperty[] = "pickMoved";
+
 int controlGetInt(const QWidget *control, int *value);
 int controlGetDouble(const QWidget *control, double *value);
 int controlSetInt(QWidget *control, int value);

@@ -1,6 +1,7 @@
 #include "platform/panel_loader.h"
 
 #include "platform/callback_table.h"
+#include "platform/controls.h"
 #include "platform/exact_spinbox.h"
 #include "platform/lamp_widget.h"
 #include "platform/panel_registry.h"
@@ -21,8 +22,6 @@
 #include <QUiLoader>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <utility>
 
 namespace {
 
@@ -201,13 +200,15 @@ bool numberControls(PanelRecord &p) {
 void connectCommit(QWidget *w, int handle, int number, CtrlCallbackPtr fn) {
     auto commit = [handle, number, fn] { dispatchControlEvent(handle, number, EVENT_COMMIT, fn); };
     if (auto *ring = qobject_cast<QComboBox *>(w)) {
-        // Picking the item already selected is no change: the ring commits
-        // only when the operator's pick moved it (quiet sets block signals).
-        auto moved = std::make_shared<bool>(false);
-        QObject::connect(ring, &QComboBox::currentIndexChanged, ring, [moved] { *moved = true; });
-        QObject::connect(ring, &QComboBox::activated, ring, [moved, commit] {
-            if (std::exchange(*moved, false))
-                commit();
+        // Every pick commits; the ring notes whether the pick moved it (quiet
+        // sets block signals), for callbacks to which a re-pick is no change.
+        QObject::connect(ring, &QComboBox::currentIndexChanged, ring,
+                         [ring] { ring->setProperty(kPickMovedProperty, true); });
+        QObject::connect(ring, &QComboBox::activated, ring, [ring, commit] {
+            if (!ring->property(kPickMovedProperty).isValid())
+                ring->setProperty(kPickMovedProperty, false);
+            commit();
+            ring->setProperty(kPickMovedProperty, QVariant());
         });
     } else if (auto *field = qobject_cast<QSpinBox *>(w))
         QObject::connect(field, &QSpinBox::valueChanged, field, commit);

@@ -8,6 +8,9 @@ constexpr int EVENT_TIMER_TICK = 15; // a timer control fired
 
 // Control attribute: the lit colour of a lamp, 0xRRGGBB.
 constexpr int ATTR_ON_COLOR = 920;
+// A ring, read during its commit: 1 when the operator's pick moved it, 0 when
+// the item picked was the one already selected.
+constexpr int ATTR_PICK_MOVED = 921;
 constexpr int VAL_GREEN = 0x00FF00;
 constexpr int VAL_RED = 0xFF0000;
 
