@@ -3,22 +3,52 @@
 #include "platform/posix/stdio_window.h"
 #include "platform/runtime.h"
 #include "platform/ui_messages.h"
+#include "platform/window_placement.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+namespace {
+
+// The narrowest window worth putting beside the panel rather than over it.
+constexpr int kMinBesideWidth = 320;
+// How long after showing itself the window hands an activation it did not
+// ask for back to the window that had the keyboard.
+constexpr int kActivationGraceMs = 1000;
+
+// The panel the window opens beside: the active main window, else the first
+// shown one.
+QWidget *panelWindow() {
+    if (auto *active = qobject_cast<QMainWindow *>(QApplication::activeWindow()))
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) != nullptr && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 LogWindow::LogWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QString::fromUtf8(msg::ui::kStdioTitle));
+    // A line arriving while the operator types must leave the keyboard where it is.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     view_ = new QPlainTextEdit(this);
     view_->setObjectName("stdioText");
     view_->setReadOnly(true);
@@ -53,8 +83,69 @@ void LogWindow::append(std::string_view text) {
     end.insertText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     if (followEnd)
         bar->setValue(bar->maximum());
-    if (!isVisible())
+    bringForward();
+}
+
+// Never above an open pop-up: the window waits below until it has closed.
+void LogWindow::bringForward() {
+    QWidget *popup = QApplication::activeModalWidget();
+    if (popup != nullptr && popup != this) {
+        if (waitingFor_ != popup) {
+            stopWaiting();
+            waitingFor_ = popup;
+            popup->installEventFilter(this);
+            connect(popup, &QObject::destroyed, this, &LogWindow::popupClosed);
+        }
+        return;
+    }
+    if (!isVisible()) {
+        placeBesidePanel();
+        keyboardOwner_ = QApplication::activeWindow();
+        // Past this, an activation is the operator's own choice.
+        QTimer::singleShot(kActivationGraceMs, this, [this] { keyboardOwner_ = nullptr; });
         show();
+    }
+    raise();
+}
+
+bool LogWindow::event(QEvent *event) {
+    // Some window systems activate every window they map: the keyboard goes
+    // back to the window the operator was typing in.
+    if (event->type() == QEvent::WindowActivate && keyboardOwner_ && keyboardOwner_ != this)
+        std::exchange(keyboardOwner_, nullptr)->activateWindow();
+    return QWidget::event(event);
+}
+
+void LogWindow::stopWaiting() {
+    if (waitingFor_) {
+        waitingFor_->removeEventFilter(this);
+        disconnect(waitingFor_, nullptr, this, nullptr);
+    }
+    waitingFor_ = nullptr;
+}
+
+void LogWindow::popupClosed() {
+    stopWaiting();
+    // Once the pop-up has let go of the application's modality.
+    QTimer::singleShot(0, this, &LogWindow::bringForward);
+}
+
+bool LogWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == waitingFor_ && event->type() == QEvent::Hide)
+        popupClosed();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LogWindow::placeBesidePanel() {
+    QWidget *panel = panelWindow();
+    if (panel == nullptr || panel->screen() == nullptr)
+        return;
+    // The panel's decorations stand in for this window's own, not yet made.
+    const QSize decorations = panel->frameGeometry().size() - panel->geometry().size();
+    const QRect frame = placeBeside(panel->frameGeometry(), panel->screen()->availableGeometry(),
+                                    size() + decorations, kMinBesideWidth);
+    resize(frame.size() - decorations);
+    move(frame.topLeft());
 }
 
 void LogWindow::clear() {

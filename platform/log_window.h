@@ -1,8 +1,10 @@
 // The standard I/O window: a read-only, monospace log of every text the
-// program prints (StdioPrintf), which opens when text arrives and can be
-// cleared or saved to a file. The newest kMaxLines lines are kept.
+// program prints (StdioPrintf), which opens beside the panel when text
+// arrives and can be cleared or saved to a file. The newest kMaxLines lines
+// are kept.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <string_view>
@@ -18,17 +20,29 @@ class LogWindow : public QWidget {
 
     explicit LogWindow(QWidget *parent = nullptr);
 
-    // Adds the text as printed (line breaks included) and shows the window.
+    // Adds the text as printed (line breaks included) and brings the window
+    // to the front without taking the keyboard focus; while a pop-up is open
+    // that waits until the pop-up has closed.
     void append(std::string_view text);
     void clear();
     QString text() const;
     // Writes the whole log; false with *error set when the file cannot be written.
     bool saveTo(const QString &path, QString *error = nullptr) const;
 
+  protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void chooseFileAndSave();
+    void bringForward();
+    void placeBesidePanel();
+    void stopWaiting();
+    void popupClosed();
 
     QPlainTextEdit *view_ = nullptr;
+    QPointer<QWidget> waitingFor_;    // the open pop-up that holds the window back
+    QPointer<QWidget> keyboardOwner_; // had the keyboard when the window was shown
 };
 
 // Makes the run-time's standard I/O window the StdioPrintf sink: each text
