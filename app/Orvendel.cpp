@@ -4,6 +4,7 @@
 #include "app/callbacks.h"
 #include "app/command_line.h"
 #include "app/laser_file.h"
+#include "app/mode_fields.h"
 #include "app/panel.h"
 #include "app/preview.h"
 #include "app/slot_file.h"
@@ -86,6 +87,7 @@ int orvendelMain(int argc, char *argv[]) {
     SetCtrlAttribute(panelHandle, PANEL_READY_LED, ATTR_ON_COLOR, VAL_GREEN);
     SetCtrlVal(panelHandle, PANEL_CONST_FREQ, 1);
     scanMode = MODE_CONST_FREQ;
+    showModeFields(panelHandle, scanMode);
     attachPreview();
     LoadScanData();
     DisplayPanel(panelHandle);

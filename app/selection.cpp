@@ -1,5 +1,6 @@
 // Choice of laser, slot and mode, and the display of the selected stored slot.
 #include "app/callbacks.h"
+#include "app/mode_fields.h"
 #include "app/panel.h"
 #include "app/preview.h"
 #include "app/tables.h"
@@ -19,6 +20,7 @@ void selectMode(int panel, int mode, const ModeButtons &b) {
     SetCtrlVal(panel, b.darkSecond, 0);
     SetCtrlVal(panel, b.lit, 1);
     scanMode = mode;
+    showModeFields(panel, mode);
     refreshPreview();
 }
 
@@ -59,6 +61,7 @@ void updateDisplay() {
     default: // a stored mode outside the three lights none
         break;
     }
+    showModeFields(panelHandle, scanMode);
     refreshPreview();
 }
 

@@ -179,6 +179,16 @@ TEST_F(StatusPanel, RamLoadSentShowsBytesAndJournalsTheList) {
     EXPECT_FALSE(o.contains("slot"));
 }
 
+TEST_F(StatusPanel, AWindows1252NameIsShownAndJournalledAsWritten) {
+    setLaserText(LaserProperties[kSimLaser].name, "K\xFChler 780 \xB5W");
+    press("RAM_LOAD_CALLBACK");
+    EXPECT_EQ(statusAfterClock(),
+              "RAM load  Kühler 780 µW  " + hostPort(kSimLaser) + "  sent 30 bytes");
+    const std::vector<json> lines = journalLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Kühler 780 µW");
+}
+
 TEST_F(StatusPanel, RamLoadFailureIsRedUntilTheNextAction) {
     setPanel(kClosedLaser, 3000.0, 0.0, 0.0);
     press("RAM_LOAD_CALLBACK");
