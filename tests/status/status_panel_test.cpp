@@ -66,7 +66,7 @@ class StatusPanel : public ::testing::Test {
         ASSERT_GE(panelHandle, 0);
         ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
         LaserProperties[kSimLaser] = laserAt("Cooler 780", sim_.port(0));
-        LaserProperties[kClosedLaser] = laserAt("Nowhere", testsupport::unusedLoopbackPort());
+        LaserProperties[kClosedLaser] = laserAt("Nowhere", closedPort_.port());
         controllerState = STATE_READY;
         scanMode = MODE_CONST_FREQ;
         installStdioWindow();
@@ -149,6 +149,7 @@ class StatusPanel : public ::testing::Test {
     testsupport::TempFolder data_;
     testsupport::ScopedEnv dataHome_{"XDG_DATA_HOME", data_.path()};
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+    testsupport::RefusingLoopbackPort closedPort_; // the controller that is not there
     std::vector<std::string> popups_;
     std::string chosen_;
 };

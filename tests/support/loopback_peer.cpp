@@ -310,6 +310,11 @@ unsigned short unusedLoopbackPort() {
     return boundPort(fd); // closed on return without ever listening
 }
 
+RefusingLoopbackPort::RefusingLoopbackPort() : fd_(loopbackSocket()) {
+    bindToLoopback(fd_);
+    port_ = boundPort(fd_);
+}
+
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     QTimer tick; // wakes the wait below, so the deadline is looked at

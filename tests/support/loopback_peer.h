@@ -129,6 +129,19 @@ class UnansweredListener {
 // A loopback port on which nothing listens: connecting to it is refused.
 unsigned short unusedLoopbackPort();
 
+// A loopback port held bound but never listening while the object lives:
+// connecting to it is refused, and neither a listener started beside the
+// test nor a client's own end (a connection to itself) can take it meanwhile.
+class RefusingLoopbackPort {
+  public:
+    RefusingLoopbackPort();
+    unsigned short port() const { return port_; }
+
+  private:
+    UniqueFd fd_;
+    unsigned short port_ = 0;
+};
+
 // Runs the Qt event loop until done() holds or timeoutMs pass; the result of
 // done() at the end.
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);
