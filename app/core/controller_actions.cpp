@@ -66,6 +66,18 @@ int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *out
     return deliverCommandList(laser, list, outcome);
 }
 
+int resetDDS(int laser) {
+    return resetDDS(laser, nullptr);
+}
+
+int saveConfigToFlash(int laser, int slot) {
+    return saveConfigToFlash(laser, slot, nullptr);
+}
+
+int runFlashConfig(int laser, int slot) {
+    return runFlashConfig(laser, slot, nullptr);
+}
+
 int resetDDS(int laser, DeliveryOutcome *outcome) {
     return runAction(laser, outcome, msg::sequence::kResetFailed, cmd_ddsReset);
 }

@@ -30,7 +30,11 @@ int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *out
 
 // The one-command actions. Each sends its command and, when the error sum is
 // not 0, prints its own line after the link's. Returns the error sum; the
-// panel state is the callers' business.
-int resetDDS(int laser, DeliveryOutcome *outcome = nullptr);
-int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome = nullptr);
-int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome = nullptr);
+// panel state is the callers' business. The forms without an outcome stay
+// plain functions, for callers that hold them as pointers.
+int resetDDS(int laser);
+int resetDDS(int laser, DeliveryOutcome *outcome);
+int saveConfigToFlash(int laser, int slot);
+int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome);
+int runFlashConfig(int laser, int slot);
+int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome);
