@@ -97,6 +97,15 @@ class CommandBytes {
         size_ = static_cast<std::uint8_t>(bytes.size());
     }
 
+    // `size` bytes from `from`, which may be read for a whole MAX_FRAME_SIZE:
+    // one fixed-size copy instead of a call for a few bytes.
+    void assignFromLonger(const std::uint8_t *from, std::size_t size) {
+        if (size > MAX_FRAME_SIZE)
+            throw std::length_error("CommandBytes: longer than a frame");
+        std::copy_n(from, MAX_FRAME_SIZE, bytes_.begin());
+        size_ = static_cast<std::uint8_t>(size);
+    }
+
     const std::uint8_t *data() const { return bytes_.data(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -114,6 +123,11 @@ class CommandBytes {
 };
 
 struct DecodedCommand {
+    // Provided, not defaulted: a defaulted one would have emplace_back() zero
+    // the whole object before the members are set, which costs the splitter
+    // more than decoding a command.
+    DecodedCommand() {}
+
     std::uint64_t offset = 0; // of the first byte in the connection's stream, marker included
     bool event = false;       // came behind the event marker
     std::uint8_t opcode = 0;

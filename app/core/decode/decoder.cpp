@@ -232,15 +232,19 @@ const CommandFormat *wholeFrameAt(std::span<const std::uint8_t> bytes) {
 }
 
 // `bytes` is one whole command of `format`, marker included when it has one.
+// `room` bytes may be read from the command's first byte on.
 void fillCommand(DecodedCommand &cmd, const CommandFormat &format,
-                 std::span<const std::uint8_t> bytes, std::optional<double> clockMHz,
-                 std::uint64_t offset) {
+                 std::span<const std::uint8_t> bytes, std::size_t room,
+                 std::optional<double> clockMHz, std::uint64_t offset) {
     const std::size_t start = bytes[0] == EVENT_MARKER ? 1 : 0;
     cmd.offset = offset;
     cmd.event = start == 1;
     cmd.opcode = format.opcode;
     cmd.name = format.name;
-    cmd.bytes.assign(bytes);
+    if (room >= MAX_FRAME_SIZE)
+        cmd.bytes.assignFromLonger(bytes.data(), bytes.size());
+    else
+        cmd.bytes.assign(bytes);
     cmd.clockMHz = clockMHz;
     decodeData(cmd.opcode, bytes.data() + start + 1, cmd.data, cmd.problems);
 }
@@ -261,7 +265,7 @@ DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<
         throw std::invalid_argument("decodeCommand: not one whole command");
 
     DecodedCommand cmd;
-    fillCommand(cmd, *format, bytes, clockMHz, offset);
+    fillCommand(cmd, *format, bytes, bytes.size(), clockMHz, offset);
     return cmd;
 }
 
@@ -276,7 +280,8 @@ bool StreamSplitter::feed(std::span<const std::uint8_t> chunk, std::vector<Decod
             const std::span<const std::uint8_t> rest = chunk.subspan(at);
             if (const CommandFormat *format = wholeFrameAt(rest)) {
                 const std::size_t size = frameSize(*format, rest[0]);
-                fillCommand(out.emplace_back(), *format, rest.first(size), clock_, offset_);
+                fillCommand(out.emplace_back(), *format, rest.first(size), rest.size(), clock_,
+                            offset_);
                 offset_ += size;
                 at += size;
                 continue;
