@@ -4,10 +4,12 @@
 // and again is written without being described again.
 #pragma once
 
+#include "app/core/decode/decoded_command.h"
+
 #include <cstdint>
-#include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace sim {
 
@@ -19,24 +21,32 @@ struct CommandLine {
 class CommandLineCache {
   public:
     // The line of the command `bytes` (marker included) on `conn`, or null.
-    const CommandLine *find(int conn, std::span<const std::uint8_t> bytes);
-    void keep(int conn, std::span<const std::uint8_t> bytes, CommandLine line);
+    const CommandLine *find(int conn, const CommandBytes &bytes);
+    void keep(int conn, const CommandBytes &bytes, CommandLine line);
     // The connection has closed.
     void forget(int conn);
 
   private:
-    // A command's bytes and their count, packed: no command is longer than 15 bytes.
+    // A command's bytes and their count, packed: no command is longer than 15
+    // bytes. The count is never 0, so a key with `high` 0 marks a free slot.
     struct Key {
         std::uint64_t low = 0;
         std::uint64_t high = 0;
         bool operator==(const Key &) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key &k) const noexcept;
+    struct Slot {
+        Key key;
+        CommandLine line;
     };
-    using Lines = std::unordered_map<Key, CommandLine, KeyHash>;
+    // Open addressing with linear probing, kept at most half full: a lookup
+    // is a hash and a compare or two, with no node to chase.
+    struct Lines {
+        std::vector<Slot> table;
+        std::size_t used = 0;
+    };
 
-    static Key keyOf(std::span<const std::uint8_t> bytes);
+    static Key keyOf(const CommandBytes &bytes);
+    static std::size_t slotOf(const Key &key);
     Lines &linesOf(int conn);
 
     std::unordered_map<int, Lines> byConnection_;

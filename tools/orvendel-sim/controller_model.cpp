@@ -3,6 +3,7 @@
 #include "app/core/decode/decoder.h"
 #include "tools/orvendel-sim/messages.h"
 
+#include <charconv>
 #include <type_traits>
 
 namespace sim {
@@ -24,56 +25,80 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
-ModelNote eventsNote(std::string change, std::string text, std::size_t events) {
-    return {std::move(change), std::move(text), {{"events", static_cast<std::int64_t>(events)}}};
+void appendNumber(std::string &out, std::int64_t value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-ModelNote slotNote(std::string change, std::string text, int slot, std::size_t events) {
-    return {std::move(change),
-            std::move(text),
-            {{"slot", std::int64_t{slot}}, {"events", static_cast<std::int64_t>(events)}}};
+// The sweep texts are written over the device's own string: a sequence run
+// again and again sets them without taking new room.
+void describeScan(const Scan &s, std::string &out) {
+    out.assign("scan step ");
+    appendNumber(out, s.step);
+    out += " interval ";
+    appendNumber(out, s.interval);
+    out += " time ";
+    appendNumber(out, s.timeMs);
+    out += " ms";
 }
 
-std::string describeScan(const Scan &s) {
-    return "scan step " + std::to_string(s.step) + " interval " + std::to_string(s.interval) +
-           " time " + std::to_string(s.timeMs) + " ms";
+void describeRamp(const Ramp &r, std::string &out) {
+    out.assign("ramp step ");
+    appendNumber(out, r.step);
+    out += " interval ";
+    appendNumber(out, r.interval);
 }
 
-std::string describeRamp(const Ramp &r) {
-    return "ramp step " + std::to_string(r.step) + " interval " + std::to_string(r.interval);
-}
-
-std::string describeDacScan(const DacScan &s) {
-    return "codes " + std::to_string(s.lowCode) + " to " + std::to_string(s.highCode) +
-           " interval " + std::to_string(s.interval);
+void describeDacScan(const DacScan &s, std::string &out) {
+    out.assign("codes ");
+    appendNumber(out, s.lowCode);
+    out += " to ";
+    appendNumber(out, s.highCode);
+    out += " interval ";
+    appendNumber(out, s.interval);
 }
 
 } // namespace
 
-ApplyResult ControllerModel::apply(DecodedCommand cmd) {
+ApplyResult ControllerModel::apply(DecodedCommand &&cmd) {
+    noteCount_ = 0;
     ApplyResult result;
     if (cmd.event) {
         append(std::move(cmd), result);
-        return result;
-    }
-    if (isControl(cmd.opcode)) {
+    } else if (isControl(cmd.opcode)) {
         control(cmd, result);
-        return result;
+    } else if (!cmd.problems.empty()) {
+        note("ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)));
+    } else {
+        execute(cmd);
+        note("executed", msg::sim::executed(cmd.name));
+        result.deviceChanged = true;
     }
-    if (!cmd.problems.empty()) {
-        result.notes.push_back(
-            {"ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
-        return result;
-    }
-    execute(cmd);
-    result.notes.push_back({"executed", msg::sim::executed(cmd.name), {}});
-    result.deviceChanged = true;
+    result.notes = std::span<const ModelNote>(notes_.data(), noteCount_);
     return result;
+}
+
+ModelNote &ControllerModel::note(std::string_view change, std::string text) {
+    if (noteCount_ == notes_.size())
+        notes_.emplace_back();
+    ModelNote &n = notes_[noteCount_++];
+    n.change.assign(change);
+    n.text = std::move(text);
+    n.fields.clear();
+    return n;
+}
+
+ModelNote &ControllerModel::note(std::string_view change, std::string text, std::string_view key,
+                                 std::int64_t value) {
+    ModelNote &n = note(change, std::move(text));
+    n.fields.push_back({std::string(key), value});
+    return n;
 }
 
 void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
     if (ram_->size() >= MAX_EVENTS) {
-        result.notes.push_back(eventsNote("full", msg::sim::eventListFull(MAX_EVENTS), MAX_EVENTS));
+        note("full", msg::sim::eventListFull(MAX_EVENTS), "events",
+             static_cast<std::int64_t>(MAX_EVENTS));
         result.listFull = true;
         return;
     }
@@ -85,7 +110,7 @@ void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     if (cmd.opcode == OP_CLEAR_EVENTS) {
         const std::size_t dropped = ram_->size();
-        result.notes.push_back(eventsNote("cleared", msg::sim::cleared(dropped), dropped));
+        note("cleared", msg::sim::cleared(dropped), "events", static_cast<std::int64_t>(dropped));
         if (ram_.use_count() > 1)
             ram_ = std::make_shared<EventList>();
         else
@@ -95,19 +120,17 @@ void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     }
     const unsigned value = std::get<ByteValue>(cmd.data).value;
     if (cmd.opcode != OP_START_SEQ && value >= FLASH_SLOT_COUNT) {
-        result.notes.push_back(
-            {"invalidSlot", msg::sim::invalidSlot(value), {{"slot", std::int64_t{value}}}});
+        note("invalidSlot", msg::sim::invalidSlot(value), "slot", value);
         return;
     }
     if (!cmd.problems.empty()) {
-        result.notes.push_back(
-            {"ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)), {}});
+        note("ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)));
         return;
     }
     if (cmd.opcode == OP_START_SEQ)
         startOrStop(value == 1, result);
     else if (cmd.opcode == OP_SET_AUTO_CONFIG)
-        saveToFlash(static_cast<int>(value), result);
+        saveToFlash(static_cast<int>(value));
     else
         runFlash(static_cast<int>(value), result);
 }
@@ -118,37 +141,38 @@ void ControllerModel::startOrStop(bool start, ApplyResult &result) {
         return;
     }
     started_ = false;
-    result.notes.push_back({"stopped", msg::sim::kStopped, {}});
+    note("stopped", msg::sim::kStopped);
 }
 
-void ControllerModel::saveToFlash(int slot, ApplyResult &result) {
+void ControllerModel::saveToFlash(int slot) {
     flash_[static_cast<std::size_t>(slot)] = ram_;
     const std::size_t events = ram_->size();
-    result.notes.push_back(slotNote("saved", msg::sim::saved(slot, events), slot, events));
+    note("saved", msg::sim::saved(slot, events), "slot", slot)
+        .fields.push_back({"events", static_cast<std::int64_t>(events)});
 }
 
 void ControllerModel::runFlash(int slot, ApplyResult &result) {
     const auto &stored = flash_[static_cast<std::size_t>(slot)];
     if (!stored) {
-        result.notes.push_back(
-            {"emptySlot", msg::sim::emptySlot(slot), {{"slot", std::int64_t{slot}}}});
+        note("emptySlot", msg::sim::emptySlot(slot), "slot", slot);
         return;
     }
     ram_ = stored;
     const std::size_t events = ram_->size();
-    result.notes.push_back(slotNote("loaded", msg::sim::loaded(slot, events), slot, events));
+    note("loaded", msg::sim::loaded(slot, events), "slot", slot)
+        .fields.push_back({"events", static_cast<std::int64_t>(events)});
     startSequence(result);
 }
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
-    result.notes.push_back(eventsNote("started", msg::sim::started(ram_->size()), ram_->size()));
+    note("started", msg::sim::started(ram_->size()), "events",
+         static_cast<std::int64_t>(ram_->size()));
     for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
-            result.notes.push_back({"skipped", msg::sim::skippedInSequence(event.name), {}});
+            note("skipped", msg::sim::skippedInSequence(event.name));
         else if (!event.problems.empty())
-            result.notes.push_back(
-                {"ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)), {}});
+            note("ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)));
         else
             execute(event);
     }
@@ -192,19 +216,19 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.cpRangeByte = std::get<CpCurrent>(cmd.data).rangeByte;
         break;
     case OP_SCAN_DDS:
-        d.sweep = describeScan(std::get<Scan>(cmd.data));
+        describeScan(std::get<Scan>(cmd.data), d.sweep);
         break;
     case OP_STOP_DDS_RAMP:
         d.sweep.clear();
         break;
     case OP_BEGIN_DDS_RAMP:
-        d.sweep = describeRamp(std::get<Ramp>(cmd.data));
+        describeRamp(std::get<Ramp>(cmd.data), d.sweep);
         break;
     case OP_SET_DAC:
         d.dacCode = std::get<DacCode>(cmd.data).code;
         break;
     case OP_DAC_SCAN:
-        d.dacScan = describeDacScan(std::get<DacScan>(cmd.data));
+        describeDacScan(std::get<DacScan>(cmd.data), d.dacScan);
         break;
     case OP_SET_SWITCHES:
         d.switches = std::get<Switches>(cmd.data).byte;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +58,9 @@ struct ModelNote {
 };
 
 struct ApplyResult {
-    std::vector<ModelNote> notes;
-    bool deviceChanged = false; // the device state may differ: worth a state line
-    bool listFull = false;      // the event found no room: drop the rest of the connection
+    std::span<const ModelNote> notes; // held by the model until its next apply
+    bool deviceChanged = false;       // the device state may differ: worth a state line
+    bool listFull = false;            // the event found no room: drop the rest of the connection
 };
 
 using EventList = std::vector<DecodedCommand>;
@@ -72,8 +73,9 @@ class ControllerModel {
 
     explicit ControllerModel(std::optional<double> clockMHz = std::nullopt) : clock_(clockMHz) {}
 
-    // Takes the command by value: an event moves into the RAM list.
-    ApplyResult apply(DecodedCommand cmd);
+    // An event moves into the RAM list.
+    ApplyResult apply(DecodedCommand &&cmd);
+    ApplyResult apply(const DecodedCommand &cmd) { return apply(DecodedCommand(cmd)); }
 
     const EventList &ramEvents() const { return *ram_; }
     bool started() const { return started_; }
@@ -92,10 +94,16 @@ class ControllerModel {
     template <class Add> void forEachStateValue(Add &&add) const;
 
   private:
+    // The next note of this apply. Notes are kept from one apply to the next
+    // and written over, so that telling a change takes no new room.
+    ModelNote &note(std::string_view change, std::string text);
+    ModelNote &note(std::string_view change, std::string text, std::string_view key,
+                    std::int64_t value);
+
     void append(DecodedCommand &&event, ApplyResult &result);
     void control(const DecodedCommand &cmd, ApplyResult &result);
     void startOrStop(bool start, ApplyResult &result);
-    void saveToFlash(int slot, ApplyResult &result);
+    void saveToFlash(int slot);
     void runFlash(int slot, ApplyResult &result);
     void startSequence(ApplyResult &result);
     void execute(const DecodedCommand &cmd);
@@ -106,6 +114,8 @@ class ControllerModel {
     std::array<std::shared_ptr<EventList>, FLASH_SLOT_COUNT> flash_{};
     bool started_ = false;
     DeviceState device_;
+    std::vector<ModelNote> notes_; // the first noteCount_ are the last apply's
+    std::size_t noteCount_ = 0;
 };
 
 template <class Add> void ControllerModel::forEachStateValue(Add &&add) const {

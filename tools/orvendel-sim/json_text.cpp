@@ -1,5 +1,7 @@
 #include "tools/orvendel-sim/json_text.h"
 
+#include "tools/orvendel-sim/line_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -143,56 +145,151 @@ void sortByKey(const std::vector<JsonMember> &members, std::span<SortEntry> orde
     }
 }
 
-// Keys are the simulator's own names: letters only, nothing to escape.
-void appendKey(std::string &out, std::string_view key) {
-    out += '"';
-    out += key;
-    out += "\":";
+// The most a string takes written: every byte a \u00XX escape, and quotes.
+constexpr std::size_t ESCAPE_ROOM = 6;
+// A double written in either notation stays well within this.
+constexpr std::size_t DOUBLE_ROOM = 48;
+
+void writeJsonString(LineWriter &w, std::string_view text) {
+    w.ch('"');
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!needsEscape(text[i]))
+            continue;
+        w.text(text.substr(plainFrom, i - plainFrom));
+        if (const std::string_view e = shortEscape(text[i]); !e.empty()) {
+            w.text(e);
+        } else {
+            const auto u = static_cast<unsigned char>(text[i]);
+            w.text("\\u00");
+            w.ch(HEX_DIGITS[u >> 4]);
+            w.ch(HEX_DIGITS[u & 0xF]);
+        }
+        plainFrom = i + 1;
+    }
+    w.text(text.substr(plainFrom));
+    w.ch('"');
 }
 
+void writeHex(LineWriter &w, std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            w.ch(' ');
+        w.ch(digits[bytes[i] >> 4]);
+        w.ch(digits[bytes[i] & 0xF]);
+    }
+}
+
+// The most a member's value takes written.
+struct ValueRoom {
+    std::size_t operator()(bool) const { return 5; }
+    std::size_t operator()(std::int64_t) const { return LineWriter::NUMBER_ROOM; }
+    std::size_t operator()(double) const { return DOUBLE_ROOM; }
+    std::size_t operator()(std::string_view s) const { return ESCAPE_ROOM * s.size() + 2; }
+    std::size_t operator()(HexText h) const { return 3 * h.bytes.size() + 2; }
+    std::size_t operator()(JsonHole) const { return 0; }
+};
+
 struct ValueWriter {
-    std::string &out;
+    LineWriter &w;
     std::size_t *holeAt;
-    void operator()(bool b) const { out += b ? "true" : "false"; }
-    void operator()(std::int64_t i) const { appendInteger(out, i); }
-    void operator()(double d) const { appendJsonNumber(out, d); }
-    void operator()(std::string_view s) const { appendJsonString(out, s); }
+    void operator()(bool b) const { w.text(b ? "true" : "false"); }
+    void operator()(std::int64_t i) const { w.integer(i); }
+    void operator()(double d) const {
+        std::string text; // short: within the string's own room
+        appendJsonNumber(text, d);
+        w.text(text);
+    }
+    void operator()(std::string_view s) const { writeJsonString(w, s); }
     void operator()(HexText h) const {
-        out += '"';
-        appendHex(out, h.bytes);
-        out += '"';
+        w.ch('"');
+        writeHex(w, h.bytes);
+        w.ch('"');
     }
     void operator()(JsonHole) const {
         if (holeAt)
-            *holeAt = out.size();
+            *holeAt = w.written();
     }
 };
 
+// Keys are the simulator's own names: letters only, nothing to escape.
+std::size_t objectRoom(const std::vector<JsonMember> &members) {
+    std::size_t room = 2;
+    for (const JsonMember &m : members)
+        room += m.key.size() + 4 + std::visit(ValueRoom{}, m.value);
+    return room;
+}
+
 } // namespace
 
-void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
-                      std::size_t *holeAt) {
-    std::array<SortEntry, SORT_ON_STACK> onStack;
-    std::vector<SortEntry> onHeap;
-    std::span<SortEntry> order(onStack.data(), members.size());
-    if (members.size() > onStack.size()) {
-        onHeap.resize(members.size());
-        order = onHeap;
+std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMember> &members) {
+    for (const Entry &e : entries_) {
+        if (e.keys.size() != members.size() || e.keys.empty())
+            continue;
+        if (std::equal(e.keys.begin(), e.keys.end(), members.begin(),
+                       [](const std::string &k, const JsonMember &m) { return k == m.key; }))
+            return e.order;
     }
-    sortByKey(members, order);
-    out += '{';
+    Entry &e = entries_[next_];
+    next_ = (next_ + 1) % ENTRIES;
+    std::vector<SortEntry> sorted(members.size());
+    sortByKey(members, sorted);
+    e.keys.clear();
+    e.order.clear();
+    for (const JsonMember &m : members)
+        e.keys.emplace_back(m.key);
+    for (const SortEntry &entry : sorted)
+        e.order.push_back(static_cast<std::uint32_t>(entry.index));
+    return e.order;
+}
+
+namespace {
+
+void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
+                  std::span<const std::uint32_t> order, std::size_t *holeAt) {
+    w.ch('{');
     bool first = true;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const JsonMember &m = members[order[i].index];
-        if (i + 1 < order.size() && members[order[i + 1].index].key == m.key)
+        const JsonMember &m = members[order[i]];
+        if (i + 1 < order.size() && members[order[i + 1]].key == m.key)
             continue; // a later value replaces this one
         if (!first)
-            out += ',';
+            w.ch(',');
         first = false;
-        appendKey(out, m.key);
-        std::visit(ValueWriter{out, holeAt}, m.value);
+        w.ch('"');
+        w.text(m.key);
+        w.text("\":");
+        std::visit(ValueWriter{w, holeAt}, m.value);
     }
-    out += '}';
+    w.ch('}');
+}
+
+} // namespace
+
+void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, std::size_t *holeAt,
+                      JsonKeyOrders *orders) {
+    LineWriter w(out, objectRoom(members));
+    if (orders)
+        return writeMembers(w, members, orders->orderOf(members), holeAt);
+    std::array<SortEntry, SORT_ON_STACK> onStack;
+    std::vector<SortEntry> onHeap;
+    std::span<SortEntry> sorted(onStack.data(), members.size());
+    if (members.size() > onStack.size()) {
+        onHeap.resize(members.size());
+        sorted = onHeap;
+    }
+    sortByKey(members, sorted);
+    std::array<std::uint32_t, SORT_ON_STACK> orderOnStack;
+    std::vector<std::uint32_t> orderOnHeap;
+    std::span<std::uint32_t> order(orderOnStack.data(), members.size());
+    if (members.size() > orderOnStack.size()) {
+        orderOnHeap.resize(members.size());
+        order = orderOnHeap;
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(sorted[i].index);
+    writeMembers(w, members, order, holeAt);
 }
 
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {

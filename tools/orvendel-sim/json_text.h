@@ -5,6 +5,7 @@
 // quote, the backslash and control characters escaped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,12 +32,31 @@ struct JsonMember {
     Value value;
 };
 
+// The key orders of the last few objects written: the lines of a kind come
+// with the same keys again and again, and finding their order again costs
+// more than writing them.
+class JsonKeyOrders {
+  public:
+    // The order of `members` by key (stable), found again or worked out.
+    std::span<const std::uint32_t> orderOf(const std::vector<JsonMember> &members);
+
+  private:
+    struct Entry {
+        std::vector<std::string> keys;
+        std::vector<std::uint32_t> order;
+    };
+    static constexpr std::size_t ENTRIES = 8; // more than the kinds of line
+    std::array<Entry, ENTRIES> entries_;
+    std::size_t next_ = 0; // the entry to be written over next
+};
+
 // Writes `members` as one compact object in key order (keys are the
 // simulator's own names and are written as they are); when a key comes twice
 // the later value is the one written. The place of a
-// JsonHole's value goes to `holeAt`.
+// JsonHole's value goes to `holeAt`. With `orders`, the order of keys seen
+// before is taken from there.
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
-                      std::size_t *holeAt = nullptr);
+                      std::size_t *holeAt = nullptr, JsonKeyOrders *orders = nullptr);
 
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,25 @@ namespace msg::sim {
 // Stream errors themselves are the decoder's texts (app/core/decode/messages.h).
 inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 
+// The parts joined into one string made at its full size at once: the two
+// texts every RAM load brings are made without growing.
+inline std::string joinParts(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts)
+        text += part;
+    return text;
+}
+
 // Model changes.
 inline std::string cleared(std::size_t dropped) {
-    return "event list cleared (" + std::to_string(dropped) + " events dropped)";
+    return joinParts({"event list cleared (", std::to_string(dropped), " events dropped)"});
 }
 inline std::string started(std::size_t events) {
-    return "sequence started: " + std::to_string(events) + " events";
+    return joinParts({"sequence started: ", std::to_string(events), " events"});
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 inline std::string saved(int slot, std::size_t events) {

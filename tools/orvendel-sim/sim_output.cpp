@@ -1,6 +1,7 @@
 #include "tools/orvendel-sim/sim_output.h"
 
 #include "app/core/decode/command_fields.h"
+#include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
 #include "tools/orvendel-sim/printable.h"
 
@@ -74,6 +75,40 @@ void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
         out += " conn ";
         appendInteger(out, conn);
     }
+}
+
+// The room of a line's prefix: two labels and two numbers.
+constexpr std::size_t PREFIX_ROOM = 24 + 2 * LineWriter::NUMBER_ROOM;
+
+void writePrefix(LineWriter &w, const ListenerLabel &l, int conn) {
+    w.text(l.laser ? "[laser " : "[listener ");
+    w.integer(l.laser ? *l.laser : l.index);
+    w.ch(']');
+    if (conn > 0) {
+        w.text(" conn ");
+        w.integer(conn);
+    }
+}
+
+// The most a state value takes when written.
+std::size_t valueRoom(std::string_view value) {
+    return value.size();
+}
+template <class Number> std::size_t valueRoom(Number) {
+    return LineWriter::NUMBER_ROOM;
+}
+
+void writeValue(LineWriter &w, bool value) {
+    w.text(value ? "true" : "false");
+}
+void writeValue(LineWriter &w, std::int64_t value) {
+    w.integer(value);
+}
+void writeValue(LineWriter &w, double value) {
+    w.number(value);
+}
+void writeValue(LineWriter &w, std::string_view value) {
+    w.text(value);
 }
 
 std::int64_t count(std::uint64_t n) {
@@ -177,7 +212,7 @@ void SimOutput::addFields(const Fields &fields) {
 }
 
 void SimOutput::writeJsonMembers() {
-    appendJsonObject(buffer_, members_);
+    appendJsonObject(buffer_, members_, nullptr, &keyOrders_);
 }
 
 void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
@@ -253,9 +288,12 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
     const std::int64_t offset = count(cmd.offset);
     if (const CommandLine *line = commandLines_.find(conn, cmd.bytes)) {
-        buffer_ += line->head;
-        appendInteger(buffer_, offset);
-        buffer_ += line->tail;
+        {
+            LineWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
+            w.text(line->head);
+            w.integer(offset);
+            w.text(line->tail);
+        }
         return endLine(Urgency::Chunk);
     }
     // Made in the buffer, where the line goes anyway, then kept for next time.
@@ -285,7 +323,7 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         if (!cmd.problems.empty())
             add("problem", std::string_view(problems_));
         std::size_t offsetAt = 0;
-        appendJsonObject(buffer_, members_, &offsetAt);
+        appendJsonObject(buffer_, members_, &offsetAt, &keyOrders_);
         return offsetAt;
     }
     appendPrefix(buffer_, l, conn);
@@ -359,9 +397,10 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
         addFields(note.fields);
         writeJsonMembers();
     } else {
-        appendPrefix(buffer_, l, 0);
-        buffer_ += " model: ";
-        buffer_ += note.text;
+        LineWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size());
+        writePrefix(w, l, 0);
+        w.text(" model: ");
+        w.text(note.text);
     }
     endLine(Urgency::Chunk);
 }
@@ -373,13 +412,18 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
         model.forEachStateValue([this](std::string_view key, auto value) { add(key, value); });
         writeJsonMembers();
     } else {
-        appendPrefix(buffer_, l, 0);
-        buffer_ += " state:";
-        model.forEachStateValue([this](std::string_view key, auto value) {
-            buffer_ += ' ';
-            buffer_ += key;
-            buffer_ += '=';
-            appendText(buffer_, value);
+        std::size_t room = PREFIX_ROOM + 7;
+        model.forEachStateValue([&room](std::string_view key, auto value) {
+            room += key.size() + 2 + valueRoom(value);
+        });
+        LineWriter w(buffer_, room);
+        writePrefix(w, l, 0);
+        w.text(" state:");
+        model.forEachStateValue([&w](std::string_view key, auto value) {
+            w.ch(' ');
+            w.text(key);
+            w.ch('=');
+            writeValue(w, value);
         });
     }
     endLine(Urgency::Chunk);

@@ -88,6 +88,7 @@ class SimOutput {
     std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room
     std::string problems_;            // joined problem texts of the command being written
     CommandLineCache commandLines_;
+    JsonKeyOrders keyOrders_;
 };
 
 // Rendering helpers, shared with the tests.
