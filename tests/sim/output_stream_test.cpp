@@ -1,0 +1,119 @@
+// A long mixed stream, run through the splitter, the model and the output the
+// way a connection runs it, must read byte for byte the same however it is
+// cut into chunks, and whether each line is made afresh or taken from what the
+// output kept of earlier lines (command lines, JSON key orders).
+#include "tests/sim/hex.h"
+#include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/sim_output.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
+
+using namespace sim;
+
+namespace {
+
+constexpr double CLOCK_MHZ = 1000.0;
+
+// RAM loads, a scan list, flash saves and runs (an empty and a missing slot
+// among them), values no encoder makes, commands that act at once, and more
+// distinct commands than the output keeps lines of, all three times over.
+std::vector<std::uint8_t> mixedStream() {
+    std::string hex;
+    for (int round = 0; round < 3; ++round) {
+        hex += ramLoadHex();
+        hex += "C0 C1 A1 C1 A7 01 C1 AA 01 F6 FF FF FF 01 00 64 00 00 00 C1 AC 05 00 00 00 02 00 "
+               "C1 AE 01 00 01 00 10 00 00 02 C1 A3 09 C4 01 ";
+        hex += "C2 01 C3 01 C3 04 C3 07 C4 00 A5 00 00 00 00 18 A2 A3 02 AD FF 0F AF 05 ";
+        for (int code = 0; code < 300; ++code) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            hex += "AD ";
+            hex += digits[(code >> 4) & 0xF];
+            hex += digits[code & 0xF];
+            hex += ' ';
+            hex += digits[(code >> 8) & 0xF];
+            hex += "0 ";
+        }
+        hex += "C1 A2 C1 A2 ";
+    }
+    return fromHex(hex);
+}
+
+using LineSink = std::vector<std::string>;
+
+// Runs `commands` as a connection does, through `out` for each line when set,
+// else through an output made afresh for each line.
+void runCommands(std::vector<DecodedCommand> &commands, ControllerModel &model, OutputMode mode,
+                 SimOutput *out, LineSink &lines) {
+    const ListenerLabel label{0, 1, "Probe \"852\""};
+    constexpr int CONN = 2;
+    const SimOutput::Writer writer = [&lines](const std::string &line) { lines.push_back(line); };
+    const auto through = [&](auto &&write) {
+        if (out)
+            return write(*out);
+        SimOutput fresh(mode, writer);
+        write(fresh);
+    };
+    for (DecodedCommand &cmd : commands) {
+        through([&](SimOutput &o) { o.command(label, CONN, cmd); });
+        const ApplyResult result = model.apply(std::move(cmd));
+        for (const ModelNote &note : result.notes)
+            through([&](SimOutput &o) { o.modelNote(label, CONN, note); });
+        if (result.deviceChanged)
+            through([&](SimOutput &o) { o.state(label, CONN, model); });
+    }
+}
+
+// Every line of the stream fed in chunks of `chunk` bytes (0: all at once).
+LineSink linesOf(std::span<const std::uint8_t> stream, std::size_t chunk, OutputMode mode,
+                 bool afresh) {
+    LineSink lines;
+    SimOutput kept(mode, [&lines](const std::string &line) { lines.push_back(line); });
+    ControllerModel model(CLOCK_MHZ);
+    StreamSplitter splitter(CLOCK_MHZ);
+    const std::size_t step = chunk == 0 ? stream.size() : chunk;
+    std::vector<DecodedCommand> batch;
+    for (std::size_t at = 0; at < stream.size(); at += step) {
+        batch.clear();
+        EXPECT_TRUE(splitter.feed(stream.subspan(at, std::min(step, stream.size() - at)), batch));
+        runCommands(batch, model, mode, afresh ? nullptr : &kept, lines);
+    }
+    EXPECT_TRUE(splitter.finish());
+    return lines;
+}
+
+} // namespace
+
+TEST(SimOutputStream, LinesAreTheSameHoweverTheStreamComesAndWhateverWasKept) {
+    const std::vector<std::uint8_t> stream = mixedStream();
+    for (const OutputMode mode : {OutputMode::Human, OutputMode::JsonLines}) {
+        SCOPED_TRACE(mode == OutputMode::Human ? "human" : "jsonl");
+        const LineSink reference = linesOf(stream, 0, mode, true);
+        ASSERT_GT(reference.size(), 1000u);
+        for (const std::size_t chunk :
+             {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+            SCOPED_TRACE(chunk);
+            const LineSink lines = linesOf(stream, chunk, mode, false);
+            ASSERT_EQ(lines.size(), reference.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                ASSERT_EQ(lines[i], reference[i]) << "line " << i;
+        }
+    }
+}
+
+// Every JSON line is what Qt's compact writer makes of it: keys sorted, the
+// same escapes and numbers.
+TEST(SimOutputStream, JsonLinesAreQtsCompactJson) {
+    const std::vector<std::uint8_t> stream = mixedStream();
+    const LineSink lines = linesOf(stream, 4096, OutputMode::JsonLines, false);
+    ASSERT_GT(lines.size(), 1000u);
+    for (const std::string &line : lines) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        ASSERT_EQ(doc.toJson(QJsonDocument::Compact).toStdString(), line);
+    }
+}
