@@ -83,6 +83,11 @@ TEST(JsonStrings, EscapedAsQtEscapesThem) {
                                  "\xC3\xA9t\xC3\xA9",
                                  "next line \xC2\x85",
                                  "line separator \xE2\x80\xA8",
+                                 "sixteen plain by\"tes, then a quote",
+                                 "0123456\\ a backslash as the eighth byte",
+                                 "01234567\x1f a control just past eight bytes",
+                                 "a long text with no escape at all, only letters and spaces",
+                                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \x7f high bytes pass \x0A",
                                  ""};
     for (const char *text : texts) {
         std::string ours;

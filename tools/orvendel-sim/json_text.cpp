@@ -116,10 +116,6 @@ struct SortEntry {
     std::size_t index;
 };
 
-// Members sorted on the stack; a longer object (the simulator writes none)
-// sorts on the heap.
-constexpr std::size_t SORT_ON_STACK = 64;
-
 std::uint64_t sortPrefix(std::string_view key) {
     unsigned char bytes[8] = {};
     std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), sizeof bytes));
@@ -150,10 +146,29 @@ constexpr std::size_t ESCAPE_ROOM = 6;
 // A double written in either notation stays well within this.
 constexpr std::size_t DOUBLE_ROOM = 48;
 
+// Whether any of the eight bytes of `word` must be escaped: a byte below
+// 0x20, a quote or a backslash (exact, by the usual zero-byte tests).
+bool wordNeedsEscape(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t below20 = (word - 0x20 * ONES) & ~word & HIGHS;
+    return (below20 | hasZeroByte(word ^ ('"' * ONES)) | hasZeroByte(word ^ ('\\' * ONES))) != 0;
+}
+
+// Texts are mostly plain: they are passed over eight bytes at a time.
 void writeJsonString(LineWriter &w, std::string_view text) {
     w.ch('"');
     std::size_t plainFrom = 0;
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
     for (std::size_t i = 0; i < text.size(); ++i) {
+        for (std::uint64_t word; i + WORD <= text.size(); i += WORD) {
+            std::memcpy(&word, text.data() + i, WORD);
+            if (wordNeedsEscape(word))
+                break;
+        }
+        if (i >= text.size())
+            break;
         if (!needsEscape(text[i]))
             continue;
         w.text(text.substr(plainFrom, i - plainFrom));
@@ -239,24 +254,25 @@ std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMemb
     e.order.clear();
     for (const JsonMember &m : members)
         e.keys.emplace_back(m.key);
-    for (const SortEntry &entry : sorted)
-        e.order.push_back(static_cast<std::uint32_t>(entry.index));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::size_t index = sorted[i].index;
+        if (i + 1 < sorted.size() && members[sorted[i + 1].index].key == members[index].key)
+            continue; // a later value replaces this one
+        e.order.push_back(static_cast<std::uint32_t>(index));
+    }
     return e.order;
 }
 
 namespace {
 
+// `order` holds the members to write, in key order.
 void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
                   std::span<const std::uint32_t> order, std::size_t *holeAt) {
     w.ch('{');
-    bool first = true;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const JsonMember &m = members[order[i]];
-        if (i + 1 < order.size() && members[order[i + 1]].key == m.key)
-            continue; // a later value replaces this one
-        if (!first)
+        if (i > 0)
             w.ch(',');
-        first = false;
         w.ch('"');
         w.text(m.key);
         w.text("\":");
@@ -269,26 +285,12 @@ void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
 
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, std::size_t *holeAt,
                       JsonKeyOrders *orders) {
+    if (!orders) {
+        JsonKeyOrders once; // no orders kept: worked out for this object alone
+        return appendJsonObject(out, members, holeAt, &once);
+    }
+    const std::span<const std::uint32_t> order = orders->orderOf(members);
     LineWriter w(out, objectRoom(members));
-    if (orders)
-        return writeMembers(w, members, orders->orderOf(members), holeAt);
-    std::array<SortEntry, SORT_ON_STACK> onStack;
-    std::vector<SortEntry> onHeap;
-    std::span<SortEntry> sorted(onStack.data(), members.size());
-    if (members.size() > onStack.size()) {
-        onHeap.resize(members.size());
-        sorted = onHeap;
-    }
-    sortByKey(members, sorted);
-    std::array<std::uint32_t, SORT_ON_STACK> orderOnStack;
-    std::vector<std::uint32_t> orderOnHeap;
-    std::span<std::uint32_t> order(orderOnStack.data(), members.size());
-    if (members.size() > orderOnStack.size()) {
-        orderOnHeap.resize(members.size());
-        order = orderOnHeap;
-    }
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(sorted[i].index);
     writeMembers(w, members, order, holeAt);
 }
 
