@@ -4,6 +4,7 @@
 // output kept of earlier lines (command lines, JSON key orders).
 #include "tests/sim/hex.h"
 #include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/offset_digits.h"
 #include "tools/orvendel-sim/sim_output.h"
 
 #include <QJsonDocument>
@@ -116,4 +117,34 @@ TEST(SimOutputStream, JsonLinesAreQtsCompactJson) {
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
         ASSERT_EQ(doc.toJson(QJsonDocument::Compact).toStdString(), line);
     }
+}
+
+// The offset text kept from line to line reads as the number does, across
+// carries, new digits, steps back and long jumps.
+TEST(SimOutputStream, OffsetDigitsReadAsTheNumber) {
+    const std::vector<std::uint64_t> offsets = {0,
+                                                1,
+                                                9,
+                                                10,
+                                                13,
+                                                99,
+                                                100,
+                                                998,
+                                                1001,
+                                                999,
+                                                9999,
+                                                10000,
+                                                5,
+                                                4000,
+                                                4999,
+                                                5000,
+                                                0,
+                                                18446744073709551610ull,
+                                                18446744073709551615ull,
+                                                123456789,
+                                                123457788,
+                                                123458789};
+    OffsetDigits digits;
+    for (const std::uint64_t offset : offsets)
+        EXPECT_EQ(digits.text(offset), std::to_string(offset));
 }

@@ -7,6 +7,7 @@
 #include "app/core/decode/decoded_command.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,18 @@ struct CommandLine {
 class CommandLineCache {
   public:
     // The line of the command `bytes` (marker included) on `conn`, or null.
-    const CommandLine *find(int conn, const CommandBytes &bytes);
+    // Inline: it runs once per command received.
+    const CommandLine *find(int conn, const CommandBytes &bytes) {
+        const Lines &lines = last_ && lastConn_ == conn ? *last_ : linesOf(conn);
+        const Key key = keyOf(bytes);
+        for (std::size_t i = slotOf(key);; i = (i + 1) & (SLOTS - 1)) {
+            const Slot &slot = lines.table[i];
+            if (slot.key == key)
+                return &slot.line;
+            if (slot.key.high == 0)
+                return nullptr;
+        }
+    }
     void keep(int conn, const CommandBytes &bytes, CommandLine line);
     // The connection has closed.
     void forget(int conn);
@@ -45,8 +57,40 @@ class CommandLineCache {
         std::size_t used = 0;
     };
 
-    static Key keyOf(const CommandBytes &bytes);
-    static std::size_t slotOf(const Key &key);
+    // Distinct commands a connection keeps lines of; a RAM load has a dozen.
+    // When a connection passes it, it starts afresh.
+    static constexpr std::size_t LINES_PER_CONNECTION = 256;
+    static constexpr std::size_t SLOTS = 2 * LINES_PER_CONNECTION; // a power of two
+    static_assert((SLOTS & (SLOTS - 1)) == 0, "slot numbers are masked");
+
+    static constexpr std::size_t WORD_BYTES = 8;
+    static_assert(MAX_FRAME_SIZE <= 2 * WORD_BYTES - 1, "a command must fit its cache key");
+
+    // The low `n` bytes of `word` (n <= 8).
+    static std::uint64_t lowBytes(std::uint64_t word, std::size_t n) {
+        return n >= WORD_BYTES ? word : word & ((std::uint64_t{1} << (8 * n)) - 1);
+    }
+
+    // Reads the whole frame-sized store and masks off what lies beyond the
+    // command: two fixed loads instead of a loop over the bytes.
+    static Key keyOf(const CommandBytes &bytes) {
+        std::uint8_t store[2 * WORD_BYTES] = {};
+        std::memcpy(store, bytes.data(), MAX_FRAME_SIZE);
+        Key key;
+        std::memcpy(&key.low, store, WORD_BYTES);
+        std::memcpy(&key.high, store + WORD_BYTES, WORD_BYTES);
+        const std::size_t n = bytes.size();
+        key.low = lowBytes(key.low, n);
+        key.high = n > WORD_BYTES ? lowBytes(key.high, n - WORD_BYTES) : 0;
+        key.high |= std::uint64_t{n} << 56;
+        return key;
+    }
+
+    static std::size_t slotOf(const Key &k) {
+        constexpr std::uint64_t MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
+        const std::uint64_t h = (k.low * MIX) ^ (k.high + (k.high >> 29)) * MIX;
+        return static_cast<std::size_t>(h ^ (h >> 32)) & (SLOTS - 1);
+    }
     Lines &linesOf(int conn);
 
     std::unordered_map<int, Lines> byConnection_;

@@ -204,6 +204,7 @@ struct ValueRoom {
     std::size_t operator()(std::string_view s) const { return ESCAPE_ROOM * s.size() + 2; }
     std::size_t operator()(HexText h) const { return 3 * h.bytes.size() + 2; }
     std::size_t operator()(JsonHole) const { return 0; }
+    std::size_t operator()(JsonNumberText n) const { return n.text.size(); }
 };
 
 struct ValueWriter {
@@ -226,6 +227,7 @@ struct ValueWriter {
         if (holeAt)
             *holeAt = w.written();
     }
+    void operator()(JsonNumberText n) const { w.text(n.text); }
 };
 
 // Keys are the simulator's own names: letters only, nothing to escape.

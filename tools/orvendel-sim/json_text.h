@@ -24,10 +24,16 @@ struct HexText {
 // it in later (a command's line is the same each time but for its offset).
 struct JsonHole {};
 
+// A number's text made beforehand, written as it is.
+struct JsonNumberText {
+    std::string_view text;
+};
+
 // One member of an object being written; the texts it refers to must outlive
 // the write.
 struct JsonMember {
-    using Value = std::variant<bool, std::int64_t, double, std::string_view, HexText, JsonHole>;
+    using Value = std::variant<bool, std::int64_t, double, std::string_view, HexText, JsonHole,
+                               JsonNumberText>;
     std::string_view key;
     Value value;
 };

@@ -39,7 +39,6 @@ class LineWriter {
         }
         at_ = std::to_chars(at_, at_ + NUMBER_ROOM, value).ptr;
     }
-    void number(double value) { at_ = std::to_chars(at_, at_ + NUMBER_ROOM, value).ptr; }
 
     // Where the next piece goes, as an index into `out`.
     std::size_t written() const { return static_cast<std::size_t>(at_ - out_.data()); }

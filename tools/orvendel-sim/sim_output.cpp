@@ -104,9 +104,6 @@ void writeValue(LineWriter &w, bool value) {
 void writeValue(LineWriter &w, std::int64_t value) {
     w.integer(value);
 }
-void writeValue(LineWriter &w, double value) {
-    w.number(value);
-}
 void writeValue(LineWriter &w, std::string_view value) {
     w.text(value);
 }
@@ -291,7 +288,7 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         {
             LineWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
             w.text(line->head);
-            w.integer(offset);
+            w.text(offsetDigits_.text(cmd.offset));
             w.text(line->tail);
         }
         return endLine(Urgency::Chunk);
@@ -409,7 +406,12 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     if (mode_ == OutputMode::JsonLines) {
         beginJson("state");
         addLabel(l, conn);
-        model.forEachStateValue([this](std::string_view key, auto value) { add(key, value); });
+        model.forEachStateValue([this](std::string_view key, auto value) {
+            if constexpr (std::is_same_v<decltype(value), double>)
+                add(key, JsonNumberText{numberTexts_.text(value, NumberTexts::Form::Json)});
+            else
+                add(key, value);
+        });
         writeJsonMembers();
     } else {
         std::size_t room = PREFIX_ROOM + 7;
@@ -419,11 +421,14 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
         LineWriter w(buffer_, room);
         writePrefix(w, l, 0);
         w.text(" state:");
-        model.forEachStateValue([&w](std::string_view key, auto value) {
+        model.forEachStateValue([this, &w](std::string_view key, auto value) {
             w.ch(' ');
             w.text(key);
             w.ch('=');
-            writeValue(w, value);
+            if constexpr (std::is_same_v<decltype(value), double>)
+                w.text(numberTexts_.text(value, NumberTexts::Form::Plain));
+            else
+                writeValue(w, value);
         });
     }
     endLine(Urgency::Chunk);

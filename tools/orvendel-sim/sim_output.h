@@ -17,6 +17,8 @@
 #include "tools/orvendel-sim/command_lines.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/json_text.h"
+#include "tools/orvendel-sim/number_texts.h"
+#include "tools/orvendel-sim/offset_digits.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +91,8 @@ class SimOutput {
     std::string problems_;            // joined problem texts of the command being written
     CommandLineCache commandLines_;
     JsonKeyOrders keyOrders_;
+    OffsetDigits offsetDigits_; // of the last command line written
+    NumberTexts numberTexts_;   // of the state lines' doubles
 };
 
 // Rendering helpers, shared with the tests.

@@ -1,0 +1,52 @@
+// The texts of the last few doubles written. A state line repeats the same
+// frequency line after line, and writing a double's shortest text costs more
+// than the rest of the line.
+#pragma once
+
+#include "tools/orvendel-sim/json_text.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+class NumberTexts {
+  public:
+    enum class Form { Plain, Json }; // to_chars' shortest form, or as a JSON number
+
+    // The text of `value`; it stays valid while fewer than ENTRIES other
+    // values are asked for.
+    std::string_view text(double value, Form form) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        for (const Entry &e : entries_)
+            if (e.set && e.bits == bits && e.form == form)
+                return e.text;
+        Entry &e = entries_[next_];
+        next_ = (next_ + 1) % ENTRIES;
+        e = Entry{true, bits, form, {}};
+        if (form == Form::Json) {
+            appendJsonNumber(e.text, value);
+        } else {
+            char digits[32];
+            e.text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        }
+        return e.text;
+    }
+
+  private:
+    struct Entry {
+        bool set = false;
+        std::uint64_t bits = 0; // -0 and 0 apart, like their texts
+        Form form = Form::Plain;
+        std::string text;
+    };
+    static constexpr std::size_t ENTRIES = 4; // a line holds at most two doubles
+    std::array<Entry, ENTRIES> entries_;
+    std::size_t next_ = 0;
+};
+
+} // namespace sim
