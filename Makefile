@@ -1,9 +1,12 @@
 # Two entry points for a fresh Debian or Ubuntu machine: `make run` and `make test`.
 PRESET ?= dev
-BUILD_DIR = build
 JOBS ?= $(shell nproc)
+# ccache speeds up rebuilds when it is there; nothing needs it.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+build_dir = $(if $(filter dev,$(1)),build,build-$(1))
+BUILD_DIR = $(call build_dir,$(PRESET))
 
-.PHONY: all deps configure build run test asan bench fuzz screenshot format clean
+.PHONY: all deps configure build run test asan bench fuzz screenshot format format-check clean
 
 all: build
 
@@ -11,7 +14,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET)
+	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET) $(LAUNCHER)
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
@@ -23,37 +26,55 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 asan: deps
-	@test -f build-asan/build.ninja || cmake --preset asan
+	@test -f build-asan/build.ninja || cmake --preset asan $(LAUNCHER)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-bench: deps
-	@test -f build-release/build.ninja || cmake --preset release
+# The measurement table (bench/table): each figure of ours beside its bare
+# baseline, measured in the same run on a release build. BENCH_ARGS passes
+# options to the driver, e.g. BENCH_ARGS="--runs 41 --only panel".
+# Configured every time, so that a release tree made before Google Benchmark
+# was installed gains its benchmarks.
+BENCH_ARGS ?=
+bench:
+	@scripts/install-deps --bench
+	cmake --preset release $(LAUNCHER) >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	build-release/bin/orvendel-bench
+	build-release/bin/orvendel-bench-table $(BENCH_ARGS)
 
 # Each fuzzer runs briefly on its committed seeds; new finds go to build-fuzz/corpus,
-# crashing inputs to build-fuzz/artifacts. FUZZ_SECONDS sets the time per fuzzer.
+# crashing inputs to build-fuzz/artifacts. FUZZ_SECONDS sets the time per fuzzer;
+# every fuzz/fuzz_*.cpp is a fuzzer.
 FUZZ_SECONDS ?= 20
-FUZZERS = fuzz_sim_decoder fuzz_encoders fuzz_laser_file
+FUZZERS = $(sort $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp))))
 
 fuzz:
 	@scripts/install-deps --fuzz
-	@test -f build-fuzz/build.ninja || cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	@test -f build-fuzz/build.ninja || cmake --preset fuzz $(LAUNCHER)
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZERS)
 	@mkdir -p build-fuzz/artifacts
 	@set -e; for f in $(FUZZERS); do \
 	  mkdir -p build-fuzz/corpus/$$f; \
+	  seeds=; [ -d fuzz/corpus/$$f ] && seeds=fuzz/corpus/$$f; \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp build-fuzz/bin/$$f \
 	    -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/artifacts/$$f- \
-	    build-fuzz/corpus/$$f fuzz/corpus/$$f; \
+	    build-fuzz/corpus/$$f $$seeds; \
 	done
 
 screenshot: build
+	@scripts/install-deps --screenshot
 	@scripts/screenshot
 
+# C and C++ sources under version control, formatted by .clang-format.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@command -v clang-format >/dev/null || scripts/install-deps --format
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@command -v clang-format >/dev/null || scripts/install-deps --format
+	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "format-check: every file as clang-format has it"
 
 clean:
-	rm -rf build build-release build-asan
+	rm -rf build build-release build-asan build-fuzz

@@ -3,8 +3,7 @@
 // Compared in the same run with a bare pass over the same buffer (a sum of
 // its bytes), the least any reader of the stream costs.
 #include "app/core/decode/decoder.h"
-#include "app/core/event_list.h"
-#include "app/panel.h"
+#include "bench/ram_load_lists.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -18,36 +17,9 @@ namespace {
 constexpr std::size_t kStreamBytes = 1 << 20; // about 1 MiB of lists
 constexpr std::size_t kChunkBytes = 4096;     // what the simulator takes per read
 
-LaserProperty benchLaser() {
-    LaserProperty laser{};
-    laser.ddsClock = 1000.0; // MHz
-    laser.cpSetting1 = 20;
-    laser.cpSetting2 = 6;
-    laser.cpSetting3 = 6;
-    return laser;
-}
-
-void appendList(const EventListBuild &build, std::vector<std::uint8_t> &stream) {
-    for (int i = 1; i < build.list.count; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        const unsigned char *bytes = build.list.buffers[at].get();
-        stream.insert(stream.end(), bytes, bytes + build.list.lengths[at]);
-    }
-}
-
 // Constant-frequency and scan lists in turn, until the stream is full.
 const std::vector<std::uint8_t> &ramLoadStream() {
-    static const std::vector<std::uint8_t> stream = [] {
-        const LaserProperty laser = benchLaser();
-        const EventListBuild constant = buildEventList(laser, MODE_CONST_FREQ, 3000.0, 0.0, 0.0);
-        const EventListBuild scan = buildEventList(laser, MODE_DDS_SCAN, -3000.0, -2000.0, 100.0);
-        std::vector<std::uint8_t> bytes;
-        while (bytes.size() < kStreamBytes) {
-            appendList(constant, bytes);
-            appendList(scan, bytes);
-        }
-        return bytes;
-    }();
+    static const std::vector<std::uint8_t> stream = bench::loadStream(kStreamBytes);
     return stream;
 }
 

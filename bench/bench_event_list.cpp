@@ -1,24 +1,19 @@
 // Building the RAM-load list: the work between the operator's press and the
-// first byte on the wire.
+// first byte on the wire, against a bare copy of the same finished list.
 #include "app/core/event_list.h"
 #include "app/panel.h"
+#include "bench/ram_load_lists.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
-LaserProperty benchLaser() {
-    LaserProperty laser{};
-    laser.ddsClock = 1000.0; // MHz
-    laser.cpSetting1 = 20;
-    laser.cpSetting2 = 6;
-    laser.cpSetting3 = 6;
-    return laser;
-}
-
-// The worked example's shape: divider command, ten commands.
+// The 3000 MHz constant-frequency load: divider command, ten commands.
 void BM_BuildEventListConstFreq(benchmark::State &state) {
-    const LaserProperty laser = benchLaser();
+    const LaserProperty laser = bench::benchLaser();
     for (auto _ : state) {
         EventListBuild build = buildEventList(laser, MODE_CONST_FREQ, 3000.0, 0.0, 0.0);
         benchmark::DoNotOptimize(build.list.count);
@@ -26,9 +21,31 @@ void BM_BuildEventListConstFreq(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildEventListConstFreq);
 
+// The same ten commands made the barest way: one heap buffer per command,
+// filled by copying the finished bytes, in a list of the same size.
+void BM_BareEventListConstFreq(benchmark::State &state) {
+    const EventListBuild model =
+        buildEventList(bench::benchLaser(), MODE_CONST_FREQ, 3000.0, 0.0, 0.0);
+    const std::size_t count = static_cast<std::size_t>(model.list.count);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<unsigned char[]>> buffers(RAM_LOAD_LIST_ENTRIES);
+        std::vector<int> lengths(RAM_LOAD_LIST_ENTRIES, 0);
+        for (std::size_t i = 1; i < count; ++i) {
+            const int n = model.list.lengths[i];
+            buffers[i] =
+                std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(n));
+            std::memcpy(buffers[i].get(), model.list.buffers[i].get(), static_cast<std::size_t>(n));
+            lengths[i] = n;
+        }
+        benchmark::DoNotOptimize(buffers.data());
+        benchmark::DoNotOptimize(lengths.data());
+    }
+}
+BENCHMARK(BM_BareEventListConstFreq);
+
 // The longest list the builder makes: negative lock, divider, scan (13 commands).
 void BM_BuildEventListDdsScan(benchmark::State &state) {
-    const LaserProperty laser = benchLaser();
+    const LaserProperty laser = bench::benchLaser();
     for (auto _ : state) {
         EventListBuild build = buildEventList(laser, MODE_DDS_SCAN, -3000.0, -2000.0, 100.0);
         benchmark::DoNotOptimize(build.list.count);

@@ -1,0 +1,29 @@
+// Running the programs under measurement: one whole run of a program, and
+// the simulator as a peer.
+#pragma once
+
+#include "bench/table/figures.h"
+#include "bench/table/process.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Runs a program to its end; throws std::runtime_error when it does not end
+// within `limitSeconds` or ends with a status other than 0.
+Finished runToEnd(const Launch &launch, double limitSeconds);
+
+// The simulator listening on 127.0.0.1:port with a 1000 MHz DDS clock, its
+// lines going to /dev/null; `extra` adds options (--jsonl ...).
+Launch simulatorLaunch(const Context &context, std::uint16_t port,
+                       const std::vector<std::string> &extra);
+
+// Asks a running program to stop (SIGTERM) and waits a little for it.
+void stop(Child &child);
+
+// "orvendelctl" and the like, for messages.
+std::string programName(const Launch &launch);
+
+} // namespace bench
