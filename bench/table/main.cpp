@@ -5,6 +5,7 @@
 #include "bench/table/process.h"
 #include "bench/table/scratch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,22 @@ const std::vector<FigureEntry> &figureTable() {
 struct Options {
     int runs = 21;
     double simSeconds = 20;
-    std::string only; // comma-separated figure names; empty: all
+    std::vector<std::string> only; // figure names; empty: all
 };
+
+std::vector<std::string> splitAtCommas(const std::string &text) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+        parts.push_back(text.substr(from, comma - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+bool wanted(const Options &options, const char *name) {
+    return options.only.empty() ||
+           std::find(options.only.begin(), options.only.end(), name) != options.only.end();
+}
 
 bool parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
@@ -60,7 +75,7 @@ bool parse(int argc, char **argv, Options &options) {
         else if (arg == "--sim-seconds")
             options.simSeconds = std::atof(value);
         else if (arg == "--only")
-            options.only = "," + std::string(value) + ",";
+            options.only = splitAtCommas(value);
         else
             return false;
     }
@@ -109,8 +124,7 @@ int main(int argc, char **argv) {
         std::vector<bench::Row> rows;
         std::vector<std::string> notes;
         for (const FigureEntry &f : figureTable()) {
-            if (!options.only.empty() &&
-                options.only.find("," + std::string(f.name) + ",") == std::string::npos)
+            if (!wanted(options, f.name))
                 continue;
             std::cerr << "measuring: " << f.name << std::endl;
             try {

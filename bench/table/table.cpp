@@ -92,6 +92,8 @@ std::string formatMegabytes(double bytes) {
 }
 
 std::string formatRatio(double ratio) {
+    if (ratio < 0.001)
+        return "< 0.001×";
     return printed(ratio >= 10 ? "%.1f×" : ratio >= 0.1 ? "%.2f×" : "%.2g×", ratio);
 }
 

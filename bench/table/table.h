@@ -28,7 +28,7 @@ void printTable(std::ostream &out, const std::vector<Row> &rows);
 std::string formatDuration(double seconds);    // "812 ns", "3.41 µs", "27.5 ms"
 std::string formatRate(double bytesPerSecond); // "73.2 MB/s" (10^6 bytes)
 std::string formatMegabytes(double bytes);     // "16.8 MB"
-std::string formatRatio(double ratio);         // "1.07×"
+std::string formatRatio(double ratio);         // "1.07×", "0.023×", "< 0.001×"
 std::string verdictText(Verdict verdict);
 
 double median(std::vector<double> values); // of a non-empty list

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"Megabytes", bench::formatMegabytes(16.83e6), "16.8 MB"},
                     FormatCase{"Ratio", bench::formatRatio(1.074), "1.07×"},
                     FormatCase{"LargeRatio", bench::formatRatio(13.04), "13.0×"},
-                    FormatCase{"SmallRatio", bench::formatRatio(0.0234), "0.023×"}),
+                    FormatCase{"SmallRatio", bench::formatRatio(0.0234), "0.023×"},
+                    FormatCase{"TinyRatio", bench::formatRatio(5.4e-5), "< 0.001×"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 TEST(BenchTableMedian, IsTheMiddleValueOrTheMeanOfTheTwoMiddleOnes) {
