@@ -20,8 +20,11 @@ constexpr char kDecoderBaseline[] = "BM_StreamBaselineSum";
 constexpr char kBuild[] = "BM_BuildEventListConstFreq";
 constexpr char kBareBuild[] = "BM_BareEventListConstFreq";
 
+// CPU time rather than wall time: on a machine shared with other work the
+// wall time of a microsecond-long loop measures the scheduler. Google
+// Benchmark rates bytes by CPU time too.
 struct Median {
-    double seconds = 0;        // real time per iteration
+    double seconds = 0;        // CPU time per iteration
     double bytesPerSecond = 0; // when the benchmark counts bytes
 };
 
@@ -41,7 +44,7 @@ Median medianOf(const nlohmann::json &report, const std::string &name) {
             continue;
         if (b.contains("error_occurred") && b["error_occurred"].get<bool>())
             throw std::runtime_error(name + ": " + b.value("error_message", "failed"));
-        return {toSeconds(b.at("real_time").get<double>(), b.at("time_unit").get<std::string>()),
+        return {toSeconds(b.at("cpu_time").get<double>(), b.at("time_unit").get<std::string>()),
                 b.value("bytes_per_second", 0.0)};
     }
     throw std::runtime_error("orvendel-bench has no " + name);
