@@ -8,6 +8,7 @@
 #include "app/panel.h"
 #include "app/preview.h"
 #include "app/slot_file.h"
+#include "platform/first_frame_probe.h"
 #include "platform/memory_popup.h"
 #include "platform/userint.h"
 
@@ -76,6 +77,7 @@ int orvendelMain(int argc, char *argv[]) {
         ::setenv("QT_QPA_PLATFORM", line.qtPlatform.c_str(), 1);
     if (InitCVIRTE(0, argv, 0) == 0)
         return -1;
+    armFirstFrameProbe();
     installOutOfMemoryPopup();
     registerPanelCallbacks();
     panelHandle = LoadPanel(0, "Orvendel.uir", PANEL);
