@@ -187,6 +187,9 @@ TEST_P(CommandLimit, RefusesThirtyNineCommandsOrMore) {
         EXPECT_EQ(recordedMessages(), Lines{});
 }
 
-INSTANTIATE_TEST_SUITE_P(AroundTheLimit, CommandLimit, ::testing::Values(12, 37, 38, 39, 120));
+INSTANTIATE_TEST_SUITE_P(AroundTheLimit, CommandLimit, ::testing::Values(12, 37, 38, 39, 120),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "After" + std::to_string(info.param) + "Commands";
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/core/frequency_plan.h"
 #include "devicelib/liberrors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -27,6 +28,19 @@ class FrequencyPlan : public ::testing::TestWithParam<PlanCase> {
     void TearDown() override { dividerIndex = 0; }
 };
 
+// "Index0At2400_5MHz": the starting index and the frequency, which together
+// tell the cases apart.
+std::string planCaseName(const ::testing::TestParamInfo<PlanCase> &info) {
+    const PlanCase &c = info.param;
+    std::string frequency = std::to_string(std::abs(c.frequency));
+    frequency.erase(frequency.find_last_not_of('0') + 1);
+    if (frequency.back() == '.')
+        frequency.pop_back();
+    std::replace(frequency.begin(), frequency.end(), '.', '_');
+    return "Index" + std::to_string(c.startIndex) + "At" + (c.frequency < 0 ? "Minus" : "") +
+           frequency + "MHz";
+}
+
 TEST_P(FrequencyPlan, SearchMovesTheSharedIndex) {
     const PlanCase &c = GetParam();
     dividerIndex = c.startIndex;
@@ -50,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{0, 4000.1, 4, 2, 62.5015625, false}, PlanCase{0, 6400.0, 4, 2, 100.0, false},
         PlanCase{0, 6400.1, 0, 0, 400.00625, true},
         // A negative value is below the plan; calcFreq takes |f|.
-        PlanCase{0, -3000.0, 0, 0, 187.5, true}));
+        PlanCase{0, -3000.0, 0, 0, 187.5, true}),
+    planCaseName);
 
 INSTANTIATE_TEST_SUITE_P(FromOtherIndices, FrequencyPlan,
                          ::testing::Values(
@@ -63,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(FromOtherIndices, FrequencyPlan,
                              // Upward from 1 to 2.
                              PlanCase{1, 5000.0, 4, 2, 78.125, false},
                              // A rejected frequency leaves a non-zero index where it was.
-                             PlanCase{2, 100.0, 0, 2, 1.5625, true}));
+                             PlanCase{2, 100.0, 0, 2, 1.5625, true}),
+                         planCaseName);
 
 TEST(FrequencyPlanNaN, NotANumberIsRejectedAndLeavesTheIndex) {
     LibErrors.count = 0;
