@@ -44,7 +44,7 @@ bench:
 
 # Each fuzzer runs briefly on its committed seeds; new finds go to build-fuzz/corpus,
 # crashing inputs to build-fuzz/artifacts. FUZZ_SECONDS sets the time per fuzzer;
-# every fuzz/fuzz_*.cpp is a fuzzer.
+# every fuzz/fuzz_*.cpp is a fuzzer. Each runs even after one failed.
 FUZZ_SECONDS ?= 20
 FUZZERS = $(sort $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp))))
 
@@ -53,13 +53,14 @@ fuzz:
 	@test -f build-fuzz/build.ninja || cmake --preset fuzz $(LAUNCHER)
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZERS)
 	@mkdir -p build-fuzz/artifacts
-	@set -e; for f in $(FUZZERS); do \
+	@failed=; for f in $(FUZZERS); do \
 	  mkdir -p build-fuzz/corpus/$$f; \
 	  seeds=; [ -d fuzz/corpus/$$f ] && seeds=fuzz/corpus/$$f; \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp build-fuzz/bin/$$f \
 	    -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/artifacts/$$f- \
-	    build-fuzz/corpus/$$f $$seeds; \
-	done
+	    build-fuzz/corpus/$$f $$seeds || failed="$$failed $$f"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: failed:$$failed"; exit 1; fi
 
 screenshot: build
 	@scripts/install-deps --screenshot
