@@ -33,5 +33,6 @@ Figure linkFigure(const Context &context);
 Figure panelFigure(const Context &context);
 Figure simulatorFigure(const Context &context);
 Figure inProcessFigure(const Context &context);
+Figure pythonFigure(const Context &context);
 
 } // namespace bench

@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "  Measures the programs beside it (a release build) and prints the measurement table.\n"
     "  --runs N         runs per side of a whole-process figure (default 21)\n"
     "  --sim-seconds S  time budget of one simulator run (default 20)\n"
-    "  --only NAMES     load, link, panel, simulator, in-process (default: all)\n";
+    "  --only NAMES     load, link, panel, simulator, in-process, python (default: all)\n";
 
 struct FigureEntry {
     const char *name;
@@ -40,6 +40,7 @@ const std::vector<FigureEntry> &figureTable() {
         {"panel", "panel: exec to first painted frame", "≤ 1.15×", bench::panelFigure},
         {"simulator", "simulator over loopback", "≥ 50 MB/s", bench::simulatorFigure},
         {"in-process", "in-process figures", "", bench::inProcessFigure},
+        {"python", "Python module RAM load", "≤ 1.5×", bench::pythonFigure},
     };
     return table;
 }
