@@ -148,3 +148,69 @@ TEST(SimOutputStream, OffsetDigitsReadAsTheNumber) {
     for (const std::uint64_t offset : offsets)
         EXPECT_EQ(digits.text(offset), std::to_string(offset));
 }
+
+// A kept state or model line is used again only for the listener, the
+// connection and every model value it was made from: listeners that differ in
+// one thing alone, their lines interleaved, read as lines made afresh.
+TEST(SimOutputStream, KeptLinesFollowTheirListenerConnectionAndValues) {
+    StreamSplitter splitter(CLOCK_MHZ);
+    std::vector<DecodedCommand> commands;
+    ASSERT_TRUE(splitter.feed(mixedStream(), commands));
+    // Each differs from the first in one thing: connection, name, listener, clock.
+    const std::vector<ListenerLabel> labels = {
+        {0, 1, "Probe"}, {0, 1, "Probe"}, {0, 1, "Probe "}, {2, std::nullopt, ""}, {0, 1, "Probe"}};
+    const std::vector<int> conns = {2, 3, 2, 2, 2};
+    const std::vector<double> clocks = {CLOCK_MHZ, CLOCK_MHZ, CLOCK_MHZ, CLOCK_MHZ, CLOCK_MHZ / 2};
+    for (const OutputMode mode : {OutputMode::Human, OutputMode::JsonLines}) {
+        SCOPED_TRACE(mode == OutputMode::Human ? "human" : "jsonl");
+        LineSink lines;
+        LineSink reference;
+        SimOutput kept(mode, [&lines](const std::string &line) { lines.push_back(line); });
+        const auto both = [&](auto &&write) {
+            write(kept);
+            SimOutput fresh(mode, [&reference](const std::string &l) { reference.push_back(l); });
+            write(fresh);
+        };
+        std::vector<ControllerModel> models(clocks.begin(), clocks.end());
+        for (const DecodedCommand &cmd : commands) {
+            for (std::size_t s = 0; s < models.size(); ++s) {
+                const ApplyResult result = models[s].apply(cmd);
+                for (const ModelNote &note : result.notes)
+                    both([&](SimOutput &o) { o.modelNote(labels[s], conns[s], note); });
+                if (result.deviceChanged)
+                    both([&](SimOutput &o) { o.state(labels[s], conns[s], models[s]); });
+            }
+        }
+        ASSERT_GT(lines.size(), 1000u);
+        ASSERT_EQ(lines.size(), reference.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], reference[i]) << "line " << i;
+    }
+}
+
+// A state line kept for one setting shows the new value, and the new counts,
+// once the setting changes, and the old setting again once it changes back.
+TEST(SimOutputStream, AKeptStateLineShowsAChangedValue) {
+    ControllerModel model(CLOCK_MHZ);
+    const ListenerLabel label{0, std::nullopt, ""};
+    LineSink lines;
+    SimOutput out(OutputMode::Human, [&lines](const std::string &line) { lines.push_back(line); });
+    for (const char *hex : {"AD 10 00", "AD 10 00", "AD 20 00", "C1 A2", "A2", "AD 10 00"}) {
+        model.apply(decodeCommand(fromHex(hex), CLOCK_MHZ, 0));
+        out.state(label, 1, model);
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    const auto shows = [&](std::size_t i, const std::string &text) {
+        EXPECT_NE(lines[i].find(text), std::string::npos) << lines[i] << " lacks " << text;
+    };
+    shows(0, "dacCode=16 ");
+    EXPECT_EQ(lines[1], lines[0]);
+    shows(2, "dacCode=32 ");
+    shows(3, "events=1 ");
+    shows(3, "dacCode=32 ");
+    shows(4, "frequencyUpdates=1");
+    shows(5, "events=1 ");
+    shows(5, "dacCode=16 ");
+    shows(5, "frequencyUpdates=1");
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 19), " frequencyUpdates=0");
+}

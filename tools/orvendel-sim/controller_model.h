@@ -32,7 +32,10 @@
 
 namespace sim {
 
-struct DeviceState {
+// Everything a state line shows of the device but the count of frequency
+// updates: output keeps a state line's text for as long as these stay equal,
+// so every setting the line shows belongs here.
+struct DeviceSettings {
     std::optional<bool> ddsPowered;
     int activeProfile = 0;
     std::array<std::optional<std::uint32_t>, 4> profileWords{};
@@ -45,6 +48,11 @@ struct DeviceState {
     std::optional<std::uint16_t> dacCode;
     std::string sweep;   // the running DDS ramp or scan, empty when none
     std::string dacScan; // the last DAC scan asked for, empty when none
+
+    bool operator==(const DeviceSettings &) const = default;
+};
+
+struct DeviceState : DeviceSettings {
     int frequencyUpdates = 0;
 };
 
@@ -84,6 +92,7 @@ class ControllerModel {
         return flash_.at(static_cast<std::size_t>(slot));
     }
     const DeviceState &device() const { return device_; }
+    std::optional<double> clockMHz() const { return clock_; }
 
     // The device state and the list's size as named values.
     Fields snapshot() const;

@@ -223,9 +223,9 @@ struct ValueWriter {
         writeHex(w, h.bytes);
         w.ch('"');
     }
-    void operator()(JsonHole) const {
+    void operator()(JsonHole h) const {
         if (holeAt)
-            *holeAt = w.written();
+            holeAt[h.id] = w.written();
     }
     void operator()(JsonNumberText n) const { w.text(n.text); }
 };

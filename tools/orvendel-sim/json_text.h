@@ -20,9 +20,12 @@ struct HexText {
     std::span<const std::uint8_t> bytes;
 };
 
-// A value left out of the text: its place is told to the caller, who fills
-// it in later (a command's line is the same each time but for its offset).
-struct JsonHole {};
+// A value left out of the text: its place goes to the caller's `holeAt[id]`,
+// who fills it in later (a command's line is the same each time but for its
+// offset; a state line but for its two counts).
+struct JsonHole {
+    std::size_t id = 0;
+};
 
 // A number's text made beforehand, written as it is.
 struct JsonNumberText {
@@ -59,7 +62,7 @@ class JsonKeyOrders {
 // Writes `members` as one compact object in key order (keys are the
 // simulator's own names and are written as they are); when a key comes twice
 // the later value is the one written. The place of a
-// JsonHole's value goes to `holeAt`. With `orders`, the order of keys seen
+// JsonHole's value goes to `holeAt[id]`. With `orders`, the order of keys seen
 // before is taken from there.
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
                       std::size_t *holeAt = nullptr, JsonKeyOrders *orders = nullptr);

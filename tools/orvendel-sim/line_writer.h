@@ -1,8 +1,10 @@
-// Writes the pieces of one output line into a std::string through a plain
-// pointer. The room is made once per line, so a piece is one copy, with no
+// Writes the pieces of one output line into a std::string or an output
+// buffer through a plain pointer. The room is made once per line, so a piece is one copy, with no
 // check of the string's room and no call into the library for each piece:
 // a RAM load sent over and over makes tens of millions of lines.
 #pragma once
+
+#include "tools/orvendel-sim/output_buffer.h"
 
 #include <charconv>
 #include <cstdint>
@@ -12,20 +14,20 @@
 
 namespace sim {
 
-class LineWriter {
+template <class Out> class BasicLineWriter {
   public:
     // The most an integer or a double takes, in to_chars' shortest form.
     static constexpr std::size_t NUMBER_ROOM = 32;
 
     // `room` bounds what this writer is given; `out` grows by it until the
     // writer ends and gives back what it did not use.
-    LineWriter(std::string &out, std::size_t room) : out_(out), start_(out.size()) {
+    BasicLineWriter(Out &out, std::size_t room) : out_(out), start_(out.size()) {
         out_.resize(start_ + room);
         at_ = out_.data() + start_;
     }
-    ~LineWriter() { out_.resize(written()); }
-    LineWriter(const LineWriter &) = delete;
-    LineWriter &operator=(const LineWriter &) = delete;
+    ~BasicLineWriter() { out_.resize(written()); }
+    BasicLineWriter(const BasicLineWriter &) = delete;
+    BasicLineWriter &operator=(const BasicLineWriter &) = delete;
 
     void text(std::string_view s) {
         std::memcpy(at_, s.data(), s.size());
@@ -44,9 +46,12 @@ class LineWriter {
     std::size_t written() const { return static_cast<std::size_t>(at_ - out_.data()); }
 
   private:
-    std::string &out_;
+    Out &out_;
     std::size_t start_;
     char *at_ = nullptr;
 };
+
+using LineWriter = BasicLineWriter<std::string>;
+using BufferWriter = BasicLineWriter<OutputBuffer>;
 
 } // namespace sim

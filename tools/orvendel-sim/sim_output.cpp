@@ -80,7 +80,7 @@ void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
 // The room of a line's prefix: two labels and two numbers.
 constexpr std::size_t PREFIX_ROOM = 24 + 2 * LineWriter::NUMBER_ROOM;
 
-void writePrefix(LineWriter &w, const ListenerLabel &l, int conn) {
+template <class Writer> void writePrefix(Writer &w, const ListenerLabel &l, int conn) {
     w.text(l.laser ? "[laser " : "[listener ");
     w.integer(l.laser ? *l.laser : l.index);
     w.ch(']');
@@ -106,6 +106,22 @@ void writeValue(LineWriter &w, std::int64_t value) {
 }
 void writeValue(LineWriter &w, std::string_view value) {
     w.text(value);
+}
+
+// The state line's values left out of its kept text: they change from one
+// state line to the next while the rest stays.
+constexpr std::string_view EVENTS_KEY = "events";
+constexpr std::string_view UPDATES_KEY = "frequencyUpdates";
+constexpr std::size_t EVENTS_HOLE = 0;
+constexpr std::size_t UPDATES_HOLE = 1;
+
+// Cuts `line` at its two holes.
+StateLine splitState(const std::string &line, const std::size_t (&holeAt)[2]) {
+    const bool eventsFirst = holeAt[EVENTS_HOLE] <= holeAt[UPDATES_HOLE];
+    const std::size_t first = eventsFirst ? holeAt[EVENTS_HOLE] : holeAt[UPDATES_HOLE];
+    const std::size_t second = eventsFirst ? holeAt[UPDATES_HOLE] : holeAt[EVENTS_HOLE];
+    return StateLine{line.substr(0, first), line.substr(first, second - first), line.substr(second),
+                     eventsFirst};
 }
 
 std::int64_t count(std::uint64_t n) {
@@ -157,9 +173,8 @@ std::string humanFields(const Fields &fields) {
     return text;
 }
 
-SimOutput::SimOutput(OutputMode mode) : mode_(mode), lineByLine_(::isatty(STDOUT_FILENO) == 1) {
-    buffer_.reserve(FLUSH_THRESHOLD * 2);
-}
+SimOutput::SimOutput(OutputMode mode)
+    : mode_(mode), lineByLine_(::isatty(STDOUT_FILENO) == 1), buffer_(FLUSH_THRESHOLD * 2) {}
 
 SimOutput::SimOutput(OutputMode mode, Writer writer) : mode_(mode), writer_(std::move(writer)) {}
 
@@ -171,17 +186,21 @@ void SimOutput::flush() {
     if (buffer_.empty() || writer_)
         return;
     // Nothing better to do with lines standard output refuses than to drop them.
-    writeAll(buffer_);
+    writeAll(buffer_.view());
     buffer_.clear();
 }
 
 void SimOutput::endLine(Urgency urgency) {
+    if (!line_.empty()) {
+        buffer_.append(line_);
+        line_.clear();
+    }
     if (writer_) {
-        writer_(buffer_);
+        writer_(std::string(buffer_.view()));
         buffer_.clear();
         return;
     }
-    buffer_ += '\n';
+    buffer_.push('\n');
     if (urgency == Urgency::Step || lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
         flush();
 }
@@ -209,7 +228,7 @@ void SimOutput::addFields(const Fields &fields) {
 }
 
 void SimOutput::writeJsonMembers() {
-    appendJsonObject(buffer_, members_, nullptr, &keyOrders_);
+    appendJsonObject(line_, members_, nullptr, &keyOrders_);
 }
 
 void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
@@ -226,19 +245,19 @@ void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::
         writeJsonMembers();
     } else {
         const bool v6 = host.find(':') != std::string::npos;
-        buffer_ += "listening ";
-        buffer_ += v6 ? "[" + host + "]" : host;
-        buffer_ += ':';
-        appendInteger(buffer_, port);
+        line_ += "listening ";
+        line_ += v6 ? "[" + host + "]" : host;
+        line_ += ':';
+        appendInteger(line_, port);
         if (l.laser) {
-            buffer_ += " laser ";
-            appendInteger(buffer_, *l.laser);
-            buffer_ += " \"";
-            appendPrintable(buffer_, l.laserName);
-            buffer_ += '"';
+            line_ += " laser ";
+            appendInteger(line_, *l.laser);
+            line_ += " \"";
+            appendPrintable(line_, l.laserName);
+            line_ += '"';
         }
         if (refusing)
-            buffer_ += " (refusing connections)";
+            line_ += " (refusing connections)";
     }
     endLine(Urgency::Step);
 }
@@ -249,9 +268,9 @@ void SimOutput::ready(std::size_t listeners) {
         add("listeners", static_cast<std::int64_t>(listeners));
         writeJsonMembers();
     } else {
-        buffer_ += "ready: ";
-        appendInteger(buffer_, static_cast<std::int64_t>(listeners));
-        buffer_ += " listener(s)";
+        line_ += "ready: ";
+        appendInteger(line_, static_cast<std::int64_t>(listeners));
+        line_ += " listener(s)";
     }
     endLine(Urgency::Step);
 }
@@ -262,8 +281,8 @@ void SimOutput::note(const std::string &text) {
         add("text", std::string_view(text));
         writeJsonMembers();
     } else {
-        buffer_ += "note: ";
-        buffer_ += text;
+        line_ += "note: ";
+        line_ += text;
     }
     endLine(Urgency::Step);
 }
@@ -275,32 +294,29 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
         add("peer", std::string_view(peer));
         writeJsonMembers();
     } else {
-        appendPrefix(buffer_, l, conn);
-        buffer_ += " open from ";
-        buffer_ += peer;
+        appendPrefix(line_, l, conn);
+        line_ += " open from ";
+        line_ += peer;
     }
     endLine(Urgency::Step);
 }
 
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const std::int64_t offset = count(cmd.offset);
-    if (const CommandLine *line = commandLines_.find(conn, cmd.bytes)) {
-        {
-            LineWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
-            w.text(line->head);
-            w.text(offsetDigits_.text(cmd.offset));
-            w.text(line->tail);
-        }
-        return endLine(Urgency::Chunk);
+    const CommandLine *line = commandLines_.find(conn, cmd.bytes);
+    if (!line) {
+        // Made afresh once, then kept for next time.
+        const std::size_t offsetAt = renderCommand(l, conn, cmd);
+        commandLines_.keep(conn, cmd.bytes,
+                           CommandLine{line_.substr(0, offsetAt), line_.substr(offsetAt)});
+        line_.clear();
+        line = commandLines_.find(conn, cmd.bytes);
     }
-    // Made in the buffer, where the line goes anyway, then kept for next time.
-    const std::size_t start = buffer_.size();
-    const std::size_t offsetAt = renderCommand(l, conn, cmd);
-    CommandLine made{buffer_.substr(start, offsetAt - start), buffer_.substr(offsetAt)};
-    buffer_.resize(offsetAt);
-    appendInteger(buffer_, offset);
-    buffer_ += made.tail;
-    commandLines_.keep(conn, cmd.bytes, std::move(made));
+    {
+        BufferWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
+        w.text(line->head);
+        w.text(offsetDigits_.text(cmd.offset));
+        w.text(line->tail);
+    }
     endLine(Urgency::Chunk);
 }
 
@@ -320,24 +336,24 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         if (!cmd.problems.empty())
             add("problem", std::string_view(problems_));
         std::size_t offsetAt = 0;
-        appendJsonObject(buffer_, members_, &offsetAt, &keyOrders_);
+        appendJsonObject(line_, members_, &offsetAt, &keyOrders_);
         return offsetAt;
     }
-    appendPrefix(buffer_, l, conn);
-    buffer_ += " @";
-    const std::size_t offsetAt = buffer_.size();
-    buffer_ += cmd.event ? " event " : " ";
-    buffer_ += cmd.name;
+    appendPrefix(line_, l, conn);
+    line_ += " @";
+    const std::size_t offsetAt = line_.size();
+    line_ += cmd.event ? " event " : " ";
+    line_ += cmd.name;
     if (!decoded.empty()) {
-        buffer_ += ' ';
-        appendHumanFields(buffer_, decoded);
+        line_ += ' ';
+        appendHumanFields(line_, decoded);
     }
     if (!cmd.problems.empty()) {
-        buffer_ += " PROBLEM: ";
-        buffer_ += problems_;
+        line_ += " PROBLEM: ";
+        line_ += problems_;
     }
-    buffer_ += " | ";
-    appendHex(buffer_, cmd.bytes);
+    line_ += " | ";
+    appendHex(line_, cmd.bytes);
     return offsetAt;
 }
 
@@ -352,13 +368,13 @@ void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError 
         add("hex", HexText{error.bytes});
         writeJsonMembers();
     } else {
-        appendPrefix(buffer_, l, conn);
-        buffer_ += " error: ";
-        buffer_ += error.message;
-        buffer_ += "; ";
-        buffer_ += msg::sim::kDroppingRest;
-        buffer_ += " | ";
-        appendHex(buffer_, error.bytes);
+        appendPrefix(line_, l, conn);
+        line_ += " error: ";
+        line_ += error.message;
+        line_ += "; ";
+        line_ += msg::sim::kDroppingRest;
+        line_ += " | ";
+        appendHex(line_, error.bytes);
     }
     endLine(Urgency::Chunk);
 }
@@ -373,28 +389,34 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
         add("reason", std::string_view(info.reason));
         writeJsonMembers();
     } else {
-        appendPrefix(buffer_, l, conn);
-        buffer_ += " closed (";
-        buffer_ += info.reason;
-        buffer_ += "): ";
-        appendInteger(buffer_, count(info.bytes));
-        buffer_ += " bytes, ";
-        appendInteger(buffer_, count(info.commands));
-        buffer_ += " commands";
+        appendPrefix(line_, l, conn);
+        line_ += " closed (";
+        line_ += info.reason;
+        line_ += "): ";
+        appendInteger(line_, count(info.bytes));
+        line_ += " bytes, ";
+        appendInteger(line_, count(info.commands));
+        line_ += " commands";
     }
     endLine(Urgency::Step);
 }
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
-        beginJson("model");
-        addLabel(l, conn);
-        add("change", std::string_view(note.change));
-        add("text", std::string_view(note.text));
-        addFields(note.fields);
-        writeJsonMembers();
+        const std::string *line = noteLines_.find(l, conn, note);
+        if (!line) {
+            beginJson("model");
+            addLabel(l, conn);
+            add("change", std::string_view(note.change));
+            add("text", std::string_view(note.text));
+            addFields(note.fields);
+            writeJsonMembers();
+            line = &noteLines_.keep(l, conn, note, line_);
+            line_.clear();
+        }
+        buffer_.append(*line);
     } else {
-        LineWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size());
+        BufferWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size());
         writePrefix(w, l, 0);
         w.text(" model: ");
         w.text(note.text);
@@ -403,35 +425,65 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
+    const StateLine *line = stateLines_.find(l, conn, model);
+    if (!line)
+        line = &stateLines_.keep(l, conn, model, renderState(l, conn, model));
+    const auto events = static_cast<std::int64_t>(model.ramEvents().size());
+    const std::int64_t updates = model.device().frequencyUpdates;
+    {
+        BufferWriter w(buffer_, line->head.size() + line->middle.size() + line->tail.size() +
+                                    2 * LineWriter::NUMBER_ROOM);
+        w.text(line->head);
+        w.integer(line->eventsFirst ? events : updates);
+        w.text(line->middle);
+        w.integer(line->eventsFirst ? updates : events);
+        w.text(line->tail);
+    }
+    endLine(Urgency::Chunk);
+}
+
+// The state line with holes for its two counts.
+StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model) {
+    std::size_t holeAt[2] = {0, 0};
     if (mode_ == OutputMode::JsonLines) {
         beginJson("state");
         addLabel(l, conn);
         model.forEachStateValue([this](std::string_view key, auto value) {
-            if constexpr (std::is_same_v<decltype(value), double>)
+            if (key == EVENTS_KEY)
+                add(key, JsonHole{EVENTS_HOLE});
+            else if (key == UPDATES_KEY)
+                add(key, JsonHole{UPDATES_HOLE});
+            else if constexpr (std::is_same_v<decltype(value), double>)
                 add(key, JsonNumberText{numberTexts_.text(value, NumberTexts::Form::Json)});
             else
                 add(key, value);
         });
-        writeJsonMembers();
+        appendJsonObject(line_, members_, holeAt, &keyOrders_);
     } else {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
             room += key.size() + 2 + valueRoom(value);
         });
-        LineWriter w(buffer_, room);
+        LineWriter w(line_, room);
         writePrefix(w, l, 0);
         w.text(" state:");
-        model.forEachStateValue([this, &w](std::string_view key, auto value) {
+        model.forEachStateValue([this, &w, &holeAt](std::string_view key, auto value) {
             w.ch(' ');
             w.text(key);
             w.ch('=');
-            if constexpr (std::is_same_v<decltype(value), double>)
+            if (key == EVENTS_KEY)
+                holeAt[EVENTS_HOLE] = w.written();
+            else if (key == UPDATES_KEY)
+                holeAt[UPDATES_HOLE] = w.written();
+            else if constexpr (std::is_same_v<decltype(value), double>)
                 w.text(numberTexts_.text(value, NumberTexts::Form::Plain));
             else
                 writeValue(w, value);
         });
     }
-    endLine(Urgency::Chunk);
+    StateLine made = splitState(line_, holeAt);
+    line_.clear();
+    return made;
 }
 
 void SimOutput::stopped(const std::string &reason) {
@@ -440,8 +492,8 @@ void SimOutput::stopped(const std::string &reason) {
         add("reason", std::string_view(reason));
         writeJsonMembers();
     } else {
-        buffer_ += "stopped: ";
-        buffer_ += reason;
+        line_ += "stopped: ";
+        line_ += reason;
     }
     endLine(Urgency::Step);
 }

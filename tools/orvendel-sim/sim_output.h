@@ -17,8 +17,11 @@
 #include "tools/orvendel-sim/command_lines.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/json_text.h"
+#include "tools/orvendel-sim/kept_lines.h"
+#include "tools/orvendel-sim/listener_label.h"
 #include "tools/orvendel-sim/number_texts.h"
 #include "tools/orvendel-sim/offset_digits.h"
+#include "tools/orvendel-sim/output_buffer.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,13 +33,6 @@
 namespace sim {
 
 enum class OutputMode { Human, JsonLines };
-
-// Which listener a line is about.
-struct ListenerLabel {
-    int index = 0;
-    std::optional<int> laser; // set for the listeners of a laser file
-    std::string laserName;    // UTF-8; control characters kept, made printable when shown
-};
 
 struct CloseInfo {
     std::uint64_t bytes = 0;
@@ -75,6 +71,7 @@ class SimOutput {
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
+    StateLine renderState(const ListenerLabel &l, int conn, const ControllerModel &model);
 
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
@@ -85,14 +82,17 @@ class SimOutput {
 
     OutputMode mode_;
     Writer writer_;
-    bool lineByLine_ = false; // standard output is a terminal
-    std::string buffer_;
+    bool lineByLine_ = false;         // standard output is a terminal
+    OutputBuffer buffer_;             // lines made, waiting to be written
+    std::string line_;                // a line made afresh, before it joins the buffer
     std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room
     std::string problems_;            // joined problem texts of the command being written
     CommandLineCache commandLines_;
     JsonKeyOrders keyOrders_;
     OffsetDigits offsetDigits_; // of the last command line written
     NumberTexts numberTexts_;   // of the state lines' doubles
+    StateLineCache stateLines_;
+    NoteLineCache noteLines_; // JSON model lines
 };
 
 // Rendering helpers, shared with the tests.

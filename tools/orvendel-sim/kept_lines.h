@@ -1,0 +1,72 @@
+// State lines and JSON model lines kept from one command to the next. A RAM
+// load sent over and over gives the same few of them again and again: a
+// state line differs from the last of its listener only by the list's size
+// and the count of frequency updates, and a model line repeats exactly.
+// Each kept line carries everything it was made from but those two counts,
+// and is used again only while all of that is still the same.
+#pragma once
+
+#include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/listener_label.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// A state line's text around its two counts.
+struct StateLine {
+    std::string head;        // up to the first count
+    std::string middle;      // between the counts
+    std::string tail;        // after the second count
+    bool eventsFirst = true; // the list's size is the first count
+};
+
+class StateLineCache {
+  public:
+    const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model) const;
+    const StateLine &keep(const ListenerLabel &l, int conn, const ControllerModel &model,
+                          StateLine line);
+
+  private:
+    struct Entry {
+        bool set = false;
+        ListenerLabel label;
+        int conn = 0;
+        std::optional<double> clockMHz;
+        bool started = false;
+        DeviceSettings settings;
+        StateLine line;
+    };
+    bool matches(const Entry &e, const ListenerLabel &l, int conn,
+                 const ControllerModel &model) const;
+
+    static constexpr std::size_t ENTRIES = 4; // listeners sending at once, mostly one
+    std::array<Entry, ENTRIES> entries_;
+    std::size_t next_ = 0; // the entry to be written over next
+};
+
+// Whole JSON model lines, by what they tell.
+class NoteLineCache {
+  public:
+    const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note) const;
+    const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
+                            std::string line);
+
+  private:
+    struct Entry {
+        bool set = false;
+        ListenerLabel label;
+        int conn = 0;
+        ModelNote note;
+        std::string line;
+    };
+
+    static constexpr std::size_t ENTRIES = 8; // a RAM load's notes: cleared and started, by size
+    std::array<Entry, ENTRIES> entries_;
+    std::size_t next_ = 0;
+};
+
+} // namespace sim
