@@ -6,6 +6,7 @@
 
 #include "app/core/decode/decoded_command.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,14 +72,19 @@ class CommandLineCache {
         return n >= WORD_BYTES ? word : word & ((std::uint64_t{1} << (8 * n)) - 1);
     }
 
-    // Reads the whole frame-sized store and masks off what lies beyond the
-    // command: two fixed loads instead of a loop over the bytes.
+    // Two fixed loads straight from the command's frame-sized store, the
+    // second ending at its last byte, then masked to the command: no loop
+    // over the bytes, and no copy through the stack, whose overlapping
+    // stores and loads stall the processor.
     static Key keyOf(const CommandBytes &bytes) {
-        std::uint8_t store[2 * WORD_BYTES] = {};
-        std::memcpy(store, bytes.data(), MAX_FRAME_SIZE);
+        static_assert(std::endian::native == std::endian::little, "the masks keep the first bytes");
+        static_assert(MAX_FRAME_SIZE > WORD_BYTES, "the second load starts within the store");
+        constexpr std::size_t HIGH_AT = MAX_FRAME_SIZE - WORD_BYTES;
+        constexpr std::size_t OVERLAP_BITS = 8 * (2 * WORD_BYTES - MAX_FRAME_SIZE);
         Key key;
-        std::memcpy(&key.low, store, WORD_BYTES);
-        std::memcpy(&key.high, store + WORD_BYTES, WORD_BYTES);
+        std::memcpy(&key.low, bytes.data(), WORD_BYTES);
+        std::memcpy(&key.high, bytes.data() + HIGH_AT, WORD_BYTES);
+        key.high >>= OVERLAP_BITS; // bytes WORD_BYTES on, from the bottom up
         const std::size_t n = bytes.size();
         key.low = lowBytes(key.low, n);
         key.high = n > WORD_BYTES ? lowBytes(key.high, n - WORD_BYTES) : 0;

@@ -27,10 +27,14 @@ bool StateLineCache::matches(const Entry &e, const ListenerLabel &l, int conn,
 }
 
 const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
-                                      const ControllerModel &model) const {
-    for (const Entry &e : entries_)
-        if (matches(e, l, conn, model))
-            return &e.line;
+                                      const ControllerModel &model) {
+    for (std::size_t k = 0; k < ENTRIES; ++k) {
+        const std::size_t i = (after_ + k) % ENTRIES;
+        if (matches(entries_[i], l, conn, model)) {
+            after_ = (i + 1) % ENTRIES;
+            return &entries_[i].line;
+        }
+    }
     return nullptr;
 }
 
@@ -48,11 +52,15 @@ const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
     return e.line;
 }
 
-const std::string *NoteLineCache::find(const ListenerLabel &l, int conn,
-                                       const ModelNote &note) const {
-    for (const Entry &e : entries_)
-        if (e.set && e.conn == conn && sameNote(e.note, note) && e.label == l)
+const std::string *NoteLineCache::find(const ListenerLabel &l, int conn, const ModelNote &note) {
+    for (std::size_t k = 0; k < ENTRIES; ++k) {
+        const std::size_t i = (after_ + k) % ENTRIES;
+        const Entry &e = entries_[i];
+        if (e.set && e.conn == conn && sameNote(e.note, note) && e.label == l) {
+            after_ = (i + 1) % ENTRIES;
             return &e.line;
+        }
+    }
     return nullptr;
 }
 

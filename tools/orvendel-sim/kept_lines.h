@@ -26,7 +26,7 @@ struct StateLine {
 
 class StateLineCache {
   public:
-    const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model) const;
+    const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model);
     const StateLine &keep(const ListenerLabel &l, int conn, const ControllerModel &model,
                           StateLine line);
 
@@ -45,13 +45,14 @@ class StateLineCache {
 
     static constexpr std::size_t ENTRIES = 4; // listeners sending at once, mostly one
     std::array<Entry, ENTRIES> entries_;
-    std::size_t next_ = 0; // the entry to be written over next
+    std::size_t next_ = 0;  // the entry to be written over next
+    std::size_t after_ = 0; // the entry after the last found: lines come round in turn
 };
 
 // Whole JSON model lines, by what they tell.
 class NoteLineCache {
   public:
-    const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note) const;
+    const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note);
     const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
                             std::string line);
 
@@ -67,6 +68,7 @@ class NoteLineCache {
     static constexpr std::size_t ENTRIES = 8; // a RAM load's notes: cleared and started, by size
     std::array<Entry, ENTRIES> entries_;
     std::size_t next_ = 0;
+    std::size_t after_ = 0;
 };
 
 } // namespace sim
