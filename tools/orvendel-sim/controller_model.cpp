@@ -78,13 +78,27 @@ ApplyResult ControllerModel::apply(DecodedCommand &&cmd) {
     return result;
 }
 
-ModelNote &ControllerModel::note(std::string_view change, std::string text) {
+ModelNote &ControllerModel::note(std::string_view change) {
     if (noteCount_ == notes_.size())
         notes_.emplace_back();
     ModelNote &n = notes_[noteCount_++];
     n.change.assign(change);
-    n.text = std::move(text);
     n.fields.clear();
+    return n;
+}
+
+ModelNote &ControllerModel::note(std::string_view change, std::string text) {
+    ModelNote &n = note(change);
+    n.text = std::move(text);
+    return n;
+}
+
+ModelNote &ControllerModel::countNote(std::string_view change,
+                                      void (*write)(std::string &, std::size_t),
+                                      std::size_t count) {
+    ModelNote &n = note(change);
+    write(n.text, count);
+    n.fields.push_back({"events", static_cast<std::int64_t>(count)});
     return n;
 }
 
@@ -110,7 +124,7 @@ void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     if (cmd.opcode == OP_CLEAR_EVENTS) {
         const std::size_t dropped = ram_->size();
-        note("cleared", msg::sim::cleared(dropped), "events", static_cast<std::int64_t>(dropped));
+        countNote("cleared", msg::sim::cleared, dropped);
         if (ram_.use_count() > 1)
             ram_ = std::make_shared<EventList>();
         else
@@ -166,8 +180,7 @@ void ControllerModel::runFlash(int slot, ApplyResult &result) {
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
-    note("started", msg::sim::started(ram_->size()), "events",
-         static_cast<std::int64_t>(ram_->size()));
+    countNote("started", msg::sim::started, ram_->size());
     for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
             note("skipped", msg::sim::skippedInSequence(event.name));

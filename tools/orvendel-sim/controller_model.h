@@ -105,7 +105,11 @@ class ControllerModel {
   private:
     // The next note of this apply. Notes are kept from one apply to the next
     // and written over, so that telling a change takes no new room.
+    ModelNote &note(std::string_view change); // its text is left to be written over
     ModelNote &note(std::string_view change, std::string text);
+    // A note of a list's size, its text written by `write` over the note's own.
+    ModelNote &countNote(std::string_view change, void (*write)(std::string &, std::size_t),
+                         std::size_t count);
     ModelNote &note(std::string_view change, std::string text, std::string_view key,
                     std::int64_t value);
 

@@ -2,6 +2,8 @@
 // start-up, in one place.
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -12,25 +14,29 @@ namespace msg::sim {
 // Stream errors themselves are the decoder's texts (app/core/decode/messages.h).
 inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 
-// The parts joined into one string made at its full size at once: the two
-// texts every RAM load brings are made without growing.
-inline std::string joinParts(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
+// The parts written over `out`, in the room it already has: the two texts
+// every RAM load brings are made without taking new room.
+inline void assignParts(std::string &out, std::initializer_list<std::string_view> parts) {
+    out.clear();
     for (std::string_view part : parts)
-        size += part.size();
-    std::string text;
-    text.reserve(size);
-    for (std::string_view part : parts)
-        text += part;
-    return text;
+        out += part;
 }
 
-// Model changes.
-inline std::string cleared(std::size_t dropped) {
-    return joinParts({"event list cleared (", std::to_string(dropped), " events dropped)"});
+// The decimal digits of `n`, in `room`.
+inline std::string_view countText(std::size_t n, std::array<char, 24> &room) {
+    return {room.data(),
+            static_cast<std::size_t>(std::to_chars(room.data(), room.data() + room.size(), n).ptr -
+                                     room.data())};
 }
-inline std::string started(std::size_t events) {
-    return joinParts({"sequence started: ", std::to_string(events), " events"});
+
+// Model changes; the two of every RAM load are written over a string kept.
+inline void cleared(std::string &out, std::size_t dropped) {
+    std::array<char, 24> digits;
+    assignParts(out, {"event list cleared (", countText(dropped, digits), " events dropped)"});
+}
+inline void started(std::string &out, std::size_t events) {
+    std::array<char, 24> digits;
+    assignParts(out, {"sequence started: ", countText(events, digits), " events"});
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 inline std::string saved(int slot, std::size_t events) {
