@@ -192,20 +192,24 @@ void installStdioWindow() {
     Runtime *rt = runtime();
     if (rt == nullptr)
         return;
-    if (!rt->stdioWindow)
-        rt->stdioWindow = std::make_unique<LogWindow>();
+    rt->stdioInstalled = true;
     setStdioSink(toWindowAndStdout);
 }
 
 void removeStdioWindow() {
     Runtime *rt = runtime();
-    if (rt == nullptr || !rt->stdioWindow)
+    if (rt == nullptr || !rt->stdioInstalled)
         return;
     resetStdioSink();
+    rt->stdioInstalled = false;
     rt->stdioWindow.reset();
 }
 
 LogWindow *stdioWindow() {
-    const Runtime *rt = runtime();
-    return rt == nullptr ? nullptr : rt->stdioWindow.get();
+    Runtime *rt = runtime();
+    if (rt == nullptr || !rt->stdioInstalled)
+        return nullptr;
+    if (!rt->stdioWindow)
+        rt->stdioWindow = std::make_unique<LogWindow>();
+    return rt->stdioWindow.get();
 }

@@ -47,9 +47,9 @@ class LogWindow : public QWidget {
 
 // Makes the run-time's standard I/O window the StdioPrintf sink: each text
 // goes to the window and to standard output. Calling it again keeps the same
-// window. Does nothing before InitCVIRTE.
+// window, which is made when first needed. Does nothing before InitCVIRTE.
 void installStdioWindow();
 // Restores the default sink and closes the window, if one was installed.
 void removeStdioWindow();
-// The installed window, or nullptr.
+// The installed window (made now if not yet made), or nullptr.
 LogWindow *stdioWindow();
