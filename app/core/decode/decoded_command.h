@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -102,7 +103,7 @@ class CommandBytes {
     void assignFromLonger(const std::uint8_t *from, std::size_t size) {
         if (size > MAX_FRAME_SIZE)
             throw std::length_error("CommandBytes: longer than a frame");
-        std::copy_n(from, MAX_FRAME_SIZE, bytes_.begin());
+        std::memcpy(bytes_.data(), from, MAX_FRAME_SIZE);
         size_ = static_cast<std::uint8_t>(size);
     }
 
@@ -127,6 +128,12 @@ struct DecodedCommand {
     // the whole object before the members are set, which costs the splitter
     // more than decoding a command.
     DecodedCommand() {}
+
+    // The members that tell where a command lay, given at once: the splitter
+    // makes one per command and then writes only its bytes and data.
+    DecodedCommand(std::uint64_t offset, bool event, std::uint8_t opcode, std::string_view name,
+                   std::optional<double> clockMHz)
+        : offset(offset), event(event), opcode(opcode), name(name), clockMHz(clockMHz) {}
 
     std::uint64_t offset = 0; // of the first byte in the connection's stream, marker included
     bool event = false;       // came behind the event marker

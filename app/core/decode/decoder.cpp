@@ -4,6 +4,7 @@
 #include "devicelib/byteorder.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -46,14 +47,22 @@ constexpr int CP_SETTING2_STEP = 2;          // setting 2 is an even number 0 to
 
 using Problems = std::vector<std::string>;
 
+// Problems are rare: their texts are made out of line, so that the checks
+// around them stay small enough to go inline into the splitter's loop.
+template <typename MakeText>
+[[gnu::cold, gnu::noinline]] void addProblem(Problems &problems, MakeText makeText) {
+    problems.emplace_back(makeText());
+}
+
 void checkFlag(const char *field, unsigned value, Problems &problems) {
     if (value > 1)
-        problems.push_back(text::notZeroOrOne(field, value));
+        addProblem(problems, [&] { return text::notZeroOrOne(field, value); });
 }
 
 void checkSlot(unsigned slot, Problems &problems) {
     if (slot >= FLASH_SLOT_COUNT)
-        problems.push_back(text::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1));
+        addProblem(problems,
+                   [&] { return text::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1); });
 }
 
 void decodeByteValue(std::uint8_t opcode, std::uint8_t value, ByteValue &v, Problems &problems) {
@@ -64,14 +73,14 @@ void decodeByteValue(std::uint8_t opcode, std::uint8_t value, ByteValue &v, Prob
         break;
     case OP_SET_PROFILE:
         if (value > 3)
-            problems.push_back(text::outOfRange("profile", value, 0, 3));
+            addProblem(problems, [&] { return text::outOfRange("profile", value, 0, 3); });
         break;
     case OP_SET_CP_REF:
         checkFlag("reference", value, problems);
         break;
     case OP_SET_PFD_DIV:
         if (value != 1 && value != 2 && value != 4)
-            problems.push_back(text::badDivider(value));
+            addProblem(problems, [&] { return text::badDivider(value); });
         break;
     case OP_SET_AUTO_CONFIG:
     case OP_EXCT_AUTO_CONFIG:
@@ -87,13 +96,13 @@ void decodeFrequency(const std::uint8_t *d, FrequencyWord &f, Problems &problems
     f.profile = d[0];
     f.word = getLE32(d + 1);
     if (f.profile > 3)
-        problems.push_back(text::outOfRange("profile", f.profile, 0, 3));
+        addProblem(problems, [&] { return text::outOfRange("profile", f.profile, 0, 3); });
 }
 
 PfdFlags decodePfdFlags(std::uint8_t byte, Problems &problems) {
     constexpr std::uint8_t USED_BITS = 0x0B; // bits 0, 1 and 3
     if (byte & ~USED_BITS)
-        problems.push_back(text::unusedBitsSet("flags", byte));
+        addProblem(problems, [&] { return text::unusedBitsSet("flags", byte); });
     return PfdFlags{byte, (byte & 0x08) ? 0 : 1, (byte & 0x02) ? 1 : 0, (byte & 0x01) ? 0 : 1};
 }
 
@@ -115,7 +124,7 @@ CpCurrent decodeCpCurrent(std::uint8_t current, std::uint8_t range, Problems &pr
     const unsigned bits3 = (current >> 3) & 0x7;
     cp.setting3 = decodeCpSetting3(bits3, range);
     if (!cp.setting3)
-        problems.push_back(text::badCpSetting3(bits3, range));
+        addProblem(problems, [&] { return text::badCpSetting3(bits3, range); });
     return cp;
 }
 
@@ -123,7 +132,7 @@ void decodeRamp(const std::uint8_t *d, Ramp &r, Problems &problems) {
     r.step = getLEInt32(d);
     r.interval = getLE16(d + 4);
     if (r.interval == 0)
-        problems.push_back(text::kZeroInterval);
+        addProblem(problems, [&] { return text::kZeroInterval; });
 }
 
 void decodeScan(const std::uint8_t *d, Scan &s, Problems &problems) {
@@ -132,14 +141,14 @@ void decodeScan(const std::uint8_t *d, Scan &s, Problems &problems) {
     s.interval = getLE16(d + 5);
     s.timeMs = getLE32(d + 7);
     if (s.constant != 1)
-        problems.push_back(text::badConstant(s.constant));
+        addProblem(problems, [&] { return text::badConstant(s.constant); });
     if (s.interval == 0)
-        problems.push_back(text::kZeroInterval);
+        addProblem(problems, [&] { return text::kZeroInterval; });
 }
 
 void checkDacCode(const char *field, std::uint16_t code, Problems &problems) {
     if (code > DAC_MAX_CODE)
-        problems.push_back(text::outOfRange(field, code, 0, DAC_MAX_CODE));
+        addProblem(problems, [&] { return text::outOfRange(field, code, 0, DAC_MAX_CODE); });
 }
 
 void decodeDacScan(const std::uint8_t *d, DacScan &s, Problems &problems) {
@@ -148,24 +157,25 @@ void decodeDacScan(const std::uint8_t *d, DacScan &s, Problems &problems) {
     s.lowCode = getLE16(d + 4);
     s.highCode = getLE16(d + 6);
     if (s.interval < 1)
-        problems.push_back(text::outOfRange("interval", s.interval, 1, 32767));
+        addProblem(problems, [&] { return text::outOfRange("interval", s.interval, 1, 32767); });
     if (s.constant != 1)
-        problems.push_back(text::badConstant(s.constant));
+        addProblem(problems, [&] { return text::badConstant(s.constant); });
     checkDacCode("low code", s.lowCode, problems);
     checkDacCode("high code", s.highCode, problems);
     if (s.lowCode >= s.highCode)
-        problems.push_back(text::kDacScanBounds);
+        addProblem(problems, [&] { return text::kDacScanBounds; });
 }
 
 Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
     if (byte & ~0x03u)
-        problems.push_back(text::unusedBitsSet("switch byte", byte));
+        addProblem(problems, [&] { return text::unusedBitsSet("switch byte", byte); });
     return Switches{byte, (byte >> 1) & 1, byte & 1};
 }
 
 // `d` points at the data bytes behind the opcode. The fields are written in
 // place: a whole variant built aside and moved in costs more than the decoding.
-void decodeData(std::uint8_t opcode, const std::uint8_t *d, CommandData &data, Problems &problems) {
+[[gnu::always_inline]] inline void decodeData(std::uint8_t opcode, const std::uint8_t *d,
+                                              CommandData &data, Problems &problems) {
     switch (opcode) {
     case OP_POWER_DDS:
     case OP_SET_PROFILE:
@@ -215,38 +225,18 @@ constexpr std::array<std::int8_t, 256> FORMAT_INDEX = [] {
     return index;
 }();
 
-std::size_t frameSize(const CommandFormat &format, std::uint8_t first) {
-    return format.length + (first == EVENT_MARKER ? 1 : 0);
-}
-
-// The format of the command that begins `bytes` when all of it, marker
-// included, is there; nullptr otherwise (incomplete, or not a command).
-const CommandFormat *wholeFrameAt(std::span<const std::uint8_t> bytes) {
-    const std::size_t start = bytes[0] == EVENT_MARKER ? 1 : 0;
-    if (bytes.size() <= start)
-        return nullptr;
-    const int index = FORMAT_INDEX[bytes[start]];
-    if (index < 0 || bytes.size() < start + FORMATS[index].length)
-        return nullptr;
-    return &FORMATS[index];
-}
-
-// `bytes` is one whole command of `format`, marker included when it has one.
-// `room` bytes may be read from the command's first byte on.
-void fillCommand(DecodedCommand &cmd, const CommandFormat &format,
-                 std::span<const std::uint8_t> bytes, std::size_t room,
-                 std::optional<double> clockMHz, std::uint64_t offset) {
-    const std::size_t start = bytes[0] == EVENT_MARKER ? 1 : 0;
-    cmd.offset = offset;
-    cmd.event = start == 1;
-    cmd.opcode = format.opcode;
-    cmd.name = format.name;
-    if (room >= MAX_FRAME_SIZE)
-        cmd.bytes.assignFromLonger(bytes.data(), bytes.size());
+// `frame` is one whole command of `format`, `size` bytes with its marker when
+// `event`. With `room`, a whole MAX_FRAME_SIZE may be read from `frame`.
+[[gnu::always_inline]] inline void
+appendCommand(std::vector<DecodedCommand> &out, const CommandFormat &format,
+              const std::uint8_t *frame, std::size_t size, bool event, bool room,
+              std::optional<double> clockMHz, std::uint64_t offset) {
+    DecodedCommand &cmd = out.emplace_back(offset, event, format.opcode, format.name, clockMHz);
+    if (room)
+        cmd.bytes.assignFromLonger(frame, size);
     else
-        cmd.bytes.assign(bytes);
-    cmd.clockMHz = clockMHz;
-    decodeData(cmd.opcode, bytes.data() + start + 1, cmd.data, cmd.problems);
+        cmd.bytes.assign(std::span(frame, size));
+    decodeData(cmd.opcode, frame + (event ? 1 : 0) + 1, cmd.data, cmd.problems);
 }
 
 } // namespace
@@ -264,32 +254,56 @@ DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<
     if (!format || bytes.size() != start + format->length)
         throw std::invalid_argument("decodeCommand: not one whole command");
 
-    DecodedCommand cmd;
-    fillCommand(cmd, *format, bytes, bytes.size(), clockMHz, offset);
+    DecodedCommand cmd(offset, event, format->opcode, format->name, clockMHz);
+    cmd.bytes.assign(bytes);
+    decodeData(cmd.opcode, bytes.data() + start + 1, cmd.data, cmd.problems);
     return cmd;
 }
 
 bool StreamSplitter::feed(std::span<const std::uint8_t> chunk, std::vector<DecodedCommand> &out) {
+    if (error_)
+        return false;
     std::size_t at = 0;
     while (at < chunk.size()) {
-        if (error_)
-            return false;
-        // A command lying whole in the chunk is decoded straight from it;
-        // only the pieces at a chunk's edges and broken input go byte by byte.
+        // Commands lying whole in the chunk are decoded straight from it; only
+        // the pieces at a chunk's edges and broken input go byte by byte.
         if (pendingLen_ == 0) {
-            const std::span<const std::uint8_t> rest = chunk.subspan(at);
-            if (const CommandFormat *format = wholeFrameAt(rest)) {
-                const std::size_t size = frameSize(*format, rest[0]);
-                fillCommand(out.emplace_back(), *format, rest.first(size), rest.size(), clock_,
-                            offset_);
-                offset_ += size;
-                at += size;
-                continue;
-            }
+            at += takeWhole(chunk.subspan(at), out);
+            if (at == chunk.size())
+                break;
         }
         take(chunk[at++], out);
+        if (error_)
+            return false;
     }
-    return !error_;
+    return true;
+}
+
+std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
+                                      std::vector<DecodedCommand> &out) {
+    const std::uint8_t *const begin = bytes.data();
+    const std::uint8_t *const end = begin + bytes.size();
+    const std::uint8_t *p = begin;
+    std::uint64_t offset = offset_;
+    while (p != end) {
+        const bool event = *p == EVENT_MARKER;
+        const std::size_t start = event ? 1 : 0;
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (left <= start)
+            break;
+        const int index = FORMAT_INDEX[p[start]];
+        if (index < 0)
+            break;
+        const CommandFormat &format = FORMATS[index];
+        const std::size_t size = start + format.length;
+        if (left < size)
+            break;
+        appendCommand(out, format, p, size, event, left >= MAX_FRAME_SIZE, clock_, offset);
+        p += size;
+        offset += size;
+    }
+    offset_ = offset;
+    return static_cast<std::size_t>(p - begin);
 }
 
 void StreamSplitter::take(std::uint8_t byte, std::vector<DecodedCommand> &out) {

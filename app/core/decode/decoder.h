@@ -49,6 +49,8 @@ class StreamSplitter {
     std::size_t pendingSize() const { return pendingLen_; }
 
   private:
+    // Decodes the whole commands at the start of `bytes`; returns the bytes taken.
+    std::size_t takeWhole(std::span<const std::uint8_t> bytes, std::vector<DecodedCommand> &out);
     void take(std::uint8_t byte, std::vector<DecodedCommand> &out);
     void fail(StreamError::Kind kind, std::uint64_t offset, std::string message);
 
