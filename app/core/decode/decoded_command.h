@@ -132,17 +132,19 @@ struct DecodedCommand {
     // The members that tell where a command lay, given at once: the splitter
     // makes one per command and then writes only its bytes and data.
     DecodedCommand(std::uint64_t offset, bool event, std::uint8_t opcode, std::string_view name,
-                   std::optional<double> clockMHz)
-        : offset(offset), event(event), opcode(opcode), name(name), clockMHz(clockMHz) {}
+                   const std::optional<double> &clockMHz)
+        : offset(offset), name(name), clockMHz(clockMHz), event(event), opcode(opcode) {}
 
-    std::uint64_t offset = 0; // of the first byte in the connection's stream, marker included
-    bool event = false;       // came behind the event marker
-    std::uint8_t opcode = 0;
-    std::string_view name; // encoder name without cmd_, e.g. "setFreq"
-    CommandBytes bytes;    // as received, marker included
-    CommandData data;
-    std::optional<double> clockMHz;    // DDS clock of the listener, when known
+    // In an order that leaves no padding between the members: the splitter
+    // writes one such object per command of a few bytes.
+    std::uint64_t offset = 0;       // of the first byte in the connection's stream, marker included
+    std::string_view name;          // encoder name without cmd_, e.g. "setFreq"
+    std::optional<double> clockMHz; // DDS clock of the listener, when known
     std::vector<std::string> problems; // values that no encoder produces
+    CommandData data;
+    CommandBytes bytes; // as received, marker included
+    bool event = false; // came behind the event marker
+    std::uint8_t opcode = 0;
 };
 
 } // namespace sim

@@ -215,14 +215,13 @@ Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
     }
 }
 
-// Where each opcode's format lies in FORMATS, -1 for bytes that start no
-// command, so that a format is found in one step.
-constexpr std::array<std::int8_t, 256> FORMAT_INDEX = [] {
-    std::array<std::int8_t, 256> index{};
-    index.fill(-1);
-    for (std::size_t i = 0; i < std::size(FORMATS); ++i)
-        index[FORMATS[i].opcode] = static_cast<std::int8_t>(i);
-    return index;
+// Each byte's format, nullptr for bytes that start no command, so that a
+// format is found in one step.
+constexpr std::array<const CommandFormat *, 256> FORMAT_OF = [] {
+    std::array<const CommandFormat *, 256> formats{};
+    for (const CommandFormat &format : FORMATS)
+        formats[format.opcode] = &format;
+    return formats;
 }();
 
 // `frame` is one whole command of `format`, `size` bytes with its marker when
@@ -230,20 +229,19 @@ constexpr std::array<std::int8_t, 256> FORMAT_INDEX = [] {
 [[gnu::always_inline]] inline void
 appendCommand(std::vector<DecodedCommand> &out, const CommandFormat &format,
               const std::uint8_t *frame, std::size_t size, bool event, bool room,
-              std::optional<double> clockMHz, std::uint64_t offset) {
+              const std::optional<double> &clockMHz, std::uint64_t offset) {
     DecodedCommand &cmd = out.emplace_back(offset, event, format.opcode, format.name, clockMHz);
     if (room)
         cmd.bytes.assignFromLonger(frame, size);
     else
         cmd.bytes.assign(std::span(frame, size));
-    decodeData(cmd.opcode, frame + (event ? 1 : 0) + 1, cmd.data, cmd.problems);
+    decodeData(format.opcode, frame + (event ? 1 : 0) + 1, cmd.data, cmd.problems);
 }
 
 } // namespace
 
 const CommandFormat *findFormat(std::uint8_t opcode) {
-    const int index = FORMAT_INDEX[opcode];
-    return index < 0 ? nullptr : &FORMATS[index];
+    return FORMAT_OF[opcode];
 }
 
 DecodedCommand decodeCommand(std::span<const std::uint8_t> bytes, std::optional<double> clockMHz,
@@ -285,20 +283,20 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
     const std::uint8_t *const end = begin + bytes.size();
     const std::uint8_t *p = begin;
     std::uint64_t offset = offset_;
+    const std::optional<double> clock = clock_;
     while (p != end) {
         const bool event = *p == EVENT_MARKER;
         const std::size_t start = event ? 1 : 0;
         const std::size_t left = static_cast<std::size_t>(end - p);
         if (left <= start)
             break;
-        const int index = FORMAT_INDEX[p[start]];
-        if (index < 0)
+        const CommandFormat *format = FORMAT_OF[p[start]];
+        if (!format)
             break;
-        const CommandFormat &format = FORMATS[index];
-        const std::size_t size = start + format.length;
+        const std::size_t size = start + format->length;
         if (left < size)
             break;
-        appendCommand(out, format, p, size, event, left >= MAX_FRAME_SIZE, clock_, offset);
+        appendCommand(out, *format, p, size, event, left >= MAX_FRAME_SIZE, clock, offset);
         p += size;
         offset += size;
     }
