@@ -4,8 +4,6 @@
 #include "devicelib/byteorder.h"
 
 #include <array>
-#include <cstring>
-#include <iterator>
 #include <stdexcept>
 
 namespace sim {
@@ -174,6 +172,8 @@ Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
 
 // `d` points at the data bytes behind the opcode. The fields are written in
 // place: a whole variant built aside and moved in costs more than the decoding.
+// Inlined into each caller, the splitter's loop among them, where a call per
+// command of a few bytes would cost as much as the decoding.
 [[gnu::always_inline]] inline void decodeData(std::uint8_t opcode, const std::uint8_t *d,
                                               CommandData &data, Problems &problems) {
     switch (opcode) {
