@@ -4,7 +4,8 @@
 
 #define ORVENDEL_CTRL_CALLBACK(name)                                                               \
     int name(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
-#define ORVENDEL_MENU_CALLBACK(name) void name(int menuBar, int menuItem, void *callbackData, int panel)
+#define ORVENDEL_MENU_CALLBACK(name)                                                               \
+    void name(int menuBar, int menuItem, void *callbackData, int panel)
 
 // Selection of laser, slot and mode.
 ORVENDEL_CTRL_CALLBACK(LASERSELECT_CALLBACK);

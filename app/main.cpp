@@ -1,4 +1,6 @@
 // Entry of the panel program.
 #include "app/orvendel.h"
 
-int main(int argc, char *argv[]) { return orvendelMain(argc, argv); }
+int main(int argc, char *argv[]) {
+    return orvendelMain(argc, argv);
+}

@@ -39,9 +39,17 @@ inline std::uint64_t getLE64(const unsigned char *p) {
 }
 
 // Signed fields are two's complement.
-inline void putLEInt32(unsigned char *p, std::int32_t v) { putLE32(p, static_cast<std::uint32_t>(v)); }
-inline std::int32_t getLEInt32(const unsigned char *p) { return static_cast<std::int32_t>(getLE32(p)); }
+inline void putLEInt32(unsigned char *p, std::int32_t v) {
+    putLE32(p, static_cast<std::uint32_t>(v));
+}
+inline std::int32_t getLEInt32(const unsigned char *p) {
+    return static_cast<std::int32_t>(getLE32(p));
+}
 
 // Doubles are IEEE-754 binary64.
-inline void putLEDouble(unsigned char *p, double v) { putLE64(p, std::bit_cast<std::uint64_t>(v)); }
-inline double getLEDouble(const unsigned char *p) { return std::bit_cast<double>(getLE64(p)); }
+inline void putLEDouble(unsigned char *p, double v) {
+    putLE64(p, std::bit_cast<std::uint64_t>(v));
+}
+inline double getLEDouble(const unsigned char *p) {
+    return std::bit_cast<double>(getLE64(p));
+}

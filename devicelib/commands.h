@@ -7,9 +7,9 @@
 // caller owns the buffer in both cases.
 #pragma once
 
-#include <memory>
-
 #include "devicelib/liberrors.h"
+
+#include <memory>
 
 // An encoded command; owned by whoever holds it.
 using CmdBuffer = std::unique_ptr<unsigned char[]>;

@@ -36,7 +36,7 @@ struct Runtime {
     PanelRegistry panels;
     // Made on first use: most runs print nothing, and the panel shows sooner.
     std::unique_ptr<LogWindow> stdioWindow;
-    bool stdioInstalled = false; // StdioPrintf goes to the window
+    bool stdioInstalled = false;             // StdioPrintf goes to the window
     std::unique_ptr<TcpEventPump> tcpEvents; // conversation events through the event loop
     std::unique_ptr<ShutdownSignals> shutdownSignals;
     std::string fileSelectFallback; // a file dialog's folder when its default is not here

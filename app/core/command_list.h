@@ -5,9 +5,9 @@
 // when it goes away, whatever happened to them.
 #pragma once
 
-#include <vector>
-
 #include "devicelib/commands.h"
+
+#include <vector>
 
 // Entries of the RAM load's list and of a one-command action's list.
 constexpr int RAM_LOAD_LIST_ENTRIES = 400;
@@ -15,7 +15,8 @@ constexpr int ONE_COMMAND_LIST_ENTRIES = 5;
 
 struct CommandList {
     explicit CommandList(int entries)
-        : buffers(static_cast<std::size_t>(entries)), lengths(static_cast<std::size_t>(entries), 0) {}
+        : buffers(static_cast<std::size_t>(entries)),
+          lengths(static_cast<std::size_t>(entries), 0) {}
 
     // Stores a command at index count and advances count. Returns false (and
     // releases the buffer) when the list has no entry left.

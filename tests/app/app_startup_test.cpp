@@ -221,8 +221,7 @@ TEST_F(AppRun, JsonLaserFileNamedOnTheCommandLineIsLoaded) {
     writeFile(QStringLiteral("lab.json"), readFile(source + "/examples/demo.json"));
     PanelView loaded;
 
-    EXPECT_EQ(runProgram({QStringLiteral("lab.json")},
-                         [&] { loaded = viewPanel(panelHandle); }),
+    EXPECT_EQ(runProgram({QStringLiteral("lab.json")}, [&] { loaded = viewPanel(panelHandle); }),
               0);
 
     expectEndedByExit();

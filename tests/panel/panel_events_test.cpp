@@ -1,9 +1,9 @@
 // Operating the real widgets of the shipped panel raises commit events on the
 // callbacks bound by name; the program's own changes raise none.
 #include "app/panel.h"
-#include "tests/support/key_press.h"
 #include "platform/panel_access.h"
 #include "tests/panel/platform_panel_fixture.h"
+#include "tests/support/key_press.h"
 
 #include <QAction>
 #include <QApplication>
