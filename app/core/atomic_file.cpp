@@ -3,7 +3,7 @@
 #include "app/core/storage_messages.h"
 #include "app/core/storage_test_seam.h"
 #include "app/core/stored_file.h"
-#include "app/core/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 #include "app/core/journal.h"
 
 #include "app/core/journal_messages.h"
-#include "app/core/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "app/core/stored_file.h"
 
 #include "app/core/storage_messages.h"
-#include "app/core/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bench/table/clock.h"
-#include "bench/table/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,10 @@
-// An owned file descriptor, closed when its owner goes.
+// An owned file descriptor, closed when its owner goes. The data files and
+// conversations are handled with POSIX calls, and every early return must
+// still close what it opened.
 #pragma once
 
 #include <unistd.h>
+#include <utility>
 
 class UniqueFd {
   public:
@@ -9,10 +12,8 @@ class UniqueFd {
     explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(UniqueFd &&other) noexcept : fd_(other.release()) {}
     UniqueFd &operator=(UniqueFd &&other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.release();
-        }
+        if (this != &other)
+            reset(other.release());
         return *this;
     }
     UniqueFd(const UniqueFd &) = delete;
@@ -21,15 +22,18 @@ class UniqueFd {
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset() {
+    int release() { return std::exchange(fd_, -1); }
+    // Closes the one held, if any, and holds fd.
+    void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
-        fd_ = -1;
+        fd_ = fd;
+    }
+    // Closes now and tells whether the close reported an error (a file
+    // system may report a failed write only here); errno then says which.
+    bool closeChecked() {
+        const int fd = release();
+        return fd < 0 || ::close(fd) == 0;
     }
 
   private:

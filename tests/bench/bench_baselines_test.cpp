@@ -71,7 +71,7 @@ TEST(BenchLoopbackSink, ReadsAWholeStreamThenClosesAndEnds) {
     launch.argv = {program("bench-loopback-sink"), std::to_string(port)};
     launch.environment = bench::environmentWith({});
     bench::Child sink(launch);
-    bench::UniqueFd fd = bench::connectWhenListening(port, bench::deadlineIn(kLimitSeconds));
+    UniqueFd fd = bench::connectWhenListening(port, bench::deadlineIn(kLimitSeconds));
     const std::vector<std::uint8_t> piece = bench::loadStream(64 * 1024);
 
     const bench::StreamRun run = bench::streamToClose(
@@ -114,7 +114,7 @@ TEST_P(BenchSimulatorStream, DecodesEveryByteOfTheLoadStream) {
     launch.environment = bench::environmentWith({});
     launch.out = bench::Stream::Pipe;
     bench::Child sim(launch);
-    bench::UniqueFd fd = bench::connectWhenListening(port, bench::deadlineIn(kLimitSeconds));
+    UniqueFd fd = bench::connectWhenListening(port, bench::deadlineIn(kLimitSeconds));
     const std::vector<std::uint8_t> piece = bench::loadStream(16 * 1024);
 
     // The simulator's lines are read as they come, or a full pipe would stop it.

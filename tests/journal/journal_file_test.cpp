@@ -1,7 +1,7 @@
 // The journal file: where it lies, lines only ever appended, a journal that
 // cannot be written said once, and programs appending at once.
 #include "app/core/journal.h"
-#include "app/core/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
