@@ -1,4 +1,5 @@
 // Modal pop-ups and the file dialog, or the installed responder in their place.
+#include "platform/dialog_support.h"
 #include "platform/popup_responder.h"
 #include "platform/runtime.h"
 #include "platform/ui_messages.h"
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -20,21 +20,6 @@ namespace {
 const PopupResponder *responder() {
     const PopupResponder &installed = installedPopupResponder();
     return installed ? &installed : nullptr;
-}
-
-// A hidden window (a discarded panel on its way out) is no parent for a pop-up.
-QWidget *dialogParent() {
-    QWidget *w = QApplication::activeWindow();
-    return w != nullptr && w->isVisible() ? w : nullptr;
-}
-
-// Copies a chosen path into the caller's buffer; a path that does not fit
-// counts as nothing chosen rather than a cut-off path naming another file.
-int deliverPath(const std::string &path, char pathName[]) {
-    if (path.empty() || path.size() >= static_cast<std::size_t>(FILE_SELECT_PATH_MAX))
-        return 0;
-    std::memcpy(pathName, path.c_str(), path.size() + 1);
-    return 1;
 }
 
 // The folder of the last laser file loaded, kept by the run-time.

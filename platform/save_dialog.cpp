@@ -1,28 +1,13 @@
 #include "platform/save_dialog.h"
 
+#include "platform/dialog_support.h"
 #include "platform/popup_responder.h"
 #include "platform/userint.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <cstring>
 #include <string>
 
 namespace {
-
-QWidget *dialogParent() {
-    QWidget *w = QApplication::activeWindow();
-    return w != nullptr && w->isVisible() ? w : nullptr;
-}
-
-// A path that does not fit the caller's buffer counts as nothing chosen
-// rather than a cut-off path naming another file.
-int deliverPath(const std::string &path, char pathName[]) {
-    if (path.empty() || path.size() >= static_cast<std::size_t>(FILE_SELECT_PATH_MAX))
-        return 0;
-    std::memcpy(pathName, path.c_str(), path.size() + 1);
-    return 1;
-}
 
 int askResponder(const PopupResponder &responder, const char *defaultDirectory,
                  const char *defaultFileName, const char *fileSpec, const char *title,
@@ -37,10 +22,10 @@ int askResponder(const PopupResponder &responder, const char *defaultDirectory,
 }
 
 // "laser" of "*.laser"; nothing for a pattern that is not one extension.
-QString suffixOf(const QString &spec) {
-    if (!spec.startsWith(QStringLiteral("*.")))
+QString suffixOf(const QString &pattern) {
+    if (!pattern.startsWith(QStringLiteral("*.")))
         return {};
-    const QString suffix = spec.mid(2);
+    const QString suffix = pattern.mid(2);
     return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString()
                                                                                   : suffix;
 }
@@ -54,13 +39,14 @@ int FileSavePopup(const char *defaultDirectory, const char *defaultFileName, con
         return askResponder(r, defaultDirectory, defaultFileName, fileSpec, title, pathName);
     if (!popupsCanShow())
         return 0;
-    const QString spec = QString::fromUtf8(fileSpec);
+    const QString pattern = QString::fromUtf8(fileSpec);
     QFileDialog dialog(dialogParent(), QString::fromUtf8(title),
                        QFile::decodeName(defaultDirectory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("%1 (%1)").arg(spec), QStringLiteral("All files (*)")});
-    dialog.setDefaultSuffix(suffixOf(spec));
+    dialog.setNameFilters(
+        {QStringLiteral("%1 (%1)").arg(pattern), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(suffixOf(pattern));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     if (defaultFileName[0] != '\0')
         dialog.selectFile(QFile::decodeName(defaultFileName));
