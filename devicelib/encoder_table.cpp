@@ -9,10 +9,10 @@ namespace encoders {
 
 namespace {
 
-constexpr ArgSpec I(const char *name) {
+constexpr ArgFormat I(const char *name) {
     return {ArgKind::Int, name};
 }
-constexpr ArgSpec D(const char *name) {
+constexpr ArgFormat D(const char *name) {
     return {ArgKind::Double, name};
 }
 constexpr ArgValue i(int value) {

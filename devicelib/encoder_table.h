@@ -13,7 +13,7 @@ namespace encoders {
 
 enum class ArgKind { Int, Double };
 
-struct ArgSpec {
+struct ArgFormat {
     ArgKind kind;
     const char *name; // upper case, as usage lines show it: "PROFILE"
 };
@@ -35,7 +35,7 @@ struct Entry {
     unsigned char opcode; // byte 0 of the accepted command; 0 when length is 0
     int length;           // full size of the accepted command; 0: no encoding, no buffer
     int argCount;
-    ArgSpec args[kMaxArgs];
+    ArgFormat args[kMaxArgs];
     ArgValue example[kMaxArgs]; // a typical accepted call at kExampleClockMHz
     CmdBuffer (*call)(const ArgValue *values, int *length);
 };

@@ -58,14 +58,14 @@ void readArguments(const encoders::Entry &entry, const py::args &args,
                                                         argumentNames(entry), args.size()));
     for (int i = 0; i < entry.argCount; ++i) {
         const py::handle arg = args[static_cast<std::size_t>(i)];
-        const encoders::ArgSpec &spec = entry.args[i];
-        if (spec.kind == encoders::ArgKind::Int) {
+        const encoders::ArgFormat &param = entry.args[i];
+        if (param.kind == encoders::ArgKind::Int) {
             if (!py::isinstance<py::int_>(arg))
-                throw py::type_error(msg::python::argumentNotWhole(entry.name, spec.name));
+                throw py::type_error(msg::python::argumentNotWhole(entry.name, param.name));
             values[i].i = arg.cast<int>();
         } else {
             if (!py::isinstance<py::int_>(arg) && !py::isinstance<py::float_>(arg))
-                throw py::type_error(msg::python::argumentNotNumber(entry.name, spec.name));
+                throw py::type_error(msg::python::argumentNotNumber(entry.name, param.name));
             values[i].d = arg.cast<double>();
         }
     }

@@ -79,14 +79,24 @@ TEST(OutOfMemoryPopup, ShowsTheLibraryTextThroughMessagePopup) {
     EXPECT_EQ(popups.events.front().text, "Insufficient Memory, Exiting");
 }
 
+namespace {
+
+// A death test sees only what the dying process wrote: each pop-up is told
+// on stderr, where the expected pattern is matched.
+void reportPopupsOnStderr() {
+    setPopupResponder([](const PopupEvent &e) {
+        std::fprintf(stderr, "popup[%s|%s]\n", e.title.c_str(), e.text.c_str());
+        return PopupAnswer{};
+    });
+}
+
+} // namespace
+
 TEST(OutOfMemoryPopupDeathTest, PopupComesBeforeExitWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setPopupResponder([](const PopupEvent &e) {
-                std::fprintf(stderr, "popup[%s|%s]\n", e.title.c_str(), e.text.c_str());
-                return PopupAnswer{};
-            });
+            reportPopupsOnStderr();
             installOutOfMemoryPopup();
             devicelib_test_seam::failNextAllocation();
             int length = 0;
@@ -115,10 +125,7 @@ TEST(OutOfMemoryPopupDeathTest, ExitFromACallbackInTheEventLoopEndsWithStatusOne
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setPopupResponder([](const PopupEvent &e) {
-                std::fprintf(stderr, "popup[%s|%s]\n", e.title.c_str(), e.text.c_str());
-                return PopupAnswer{};
-            });
+            reportPopupsOnStderr();
             installOutOfMemoryPopup();
             RegisterCtrlCallback("RAM_LOAD_CALLBACK", allocateWithNoMemoryLeft);
             const int panel =

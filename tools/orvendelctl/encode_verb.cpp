@@ -107,7 +107,7 @@ std::string encoderUsage(const Entry &entry) {
 std::optional<Malformed> parseArguments(std::span<const std::string> texts, Request *out) {
     const Entry &entry = *out->entry;
     for (int i = 0; i < entry.argCount; ++i) {
-        const encoders::ArgSpec &param = entry.args[i];
+        const encoders::ArgFormat &param = entry.args[i];
         const std::string &text = texts[static_cast<std::size_t>(i)];
         const bool integer = param.kind == ArgKind::Int;
         const bool ok = integer ? parseIntArg(text, &out->values[i].i)
