@@ -128,6 +128,19 @@ std::optional<Finished> Child::wait(Clock::time_point deadline) {
     return f;
 }
 
+bool Child::readPiece(Clock::time_point deadline) {
+    pollfd p{out_.get(), POLLIN, 0};
+    if (::poll(&p, 1, msLeft(deadline)) != 1)
+        return false;
+    char piece[kReadPiece];
+    const ssize_t n = ::read(out_.get(), piece, sizeof piece);
+    if (n <= 0)
+        outEnded_ = true;
+    else
+        pending_.append(piece, static_cast<std::size_t>(n));
+    return true;
+}
+
 std::optional<std::string> Child::readLine(Clock::time_point deadline) {
     for (;;) {
         const std::size_t newline = pending_.find('\n');
@@ -138,29 +151,15 @@ std::optional<std::string> Child::readLine(Clock::time_point deadline) {
         }
         if (outEnded_ || !out_.valid())
             return std::nullopt;
-        pollfd p{out_.get(), POLLIN, 0};
-        if (::poll(&p, 1, msLeft(deadline)) != 1)
+        if (!readPiece(deadline))
             return std::nullopt;
-        char piece[kReadPiece];
-        const ssize_t n = ::read(out_.get(), piece, sizeof piece);
-        if (n <= 0)
-            outEnded_ = true;
-        else
-            pending_.append(piece, static_cast<std::size_t>(n));
     }
 }
 
 std::string Child::readAll(Clock::time_point deadline, std::size_t limit) {
     while (!outEnded_ && out_.valid() && pending_.size() < limit) {
-        pollfd p{out_.get(), POLLIN, 0};
-        if (::poll(&p, 1, msLeft(deadline)) != 1)
+        if (!readPiece(deadline))
             break;
-        char piece[kReadPiece];
-        const ssize_t n = ::read(out_.get(), piece, sizeof piece);
-        if (n <= 0)
-            outEnded_ = true;
-        else
-            pending_.append(piece, static_cast<std::size_t>(n));
     }
     return std::exchange(pending_, std::string());
 }

@@ -51,6 +51,9 @@ class Child {
     void signal(int signo);
 
   private:
+    // Waits until the deadline for output and takes one piece of it (or its
+    // end); false when nothing came in time.
+    bool readPiece(Clock::time_point deadline);
     pid_t pid_ = -1;
     UniqueFd pidfd_;
     UniqueFd out_;
