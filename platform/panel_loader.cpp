@@ -3,14 +3,12 @@
 #include "platform/callback_table.h"
 #include "platform/controls.h"
 #include "platform/exact_spinbox.h"
-#include "platform/lamp_widget.h"
+#include "platform/panel_file_reader.h"
 #include "platform/panel_registry.h"
-#include "platform/plan_plot.h"
 #include "platform/ui_messages.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,44 +17,10 @@
 #include <QFileInfo>
 #include <QSpinBox>
 #include <QTimer>
-#include <QUiLoader>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// QUiLoader looks for Designer plugins under every library path while it is
-// constructed. The panel needs none, so the paths are empty for that moment
-// and restored at once: style and image-format plugins still load later.
-class NoLibraryPaths {
-  public:
-    NoLibraryPaths() : saved_(QCoreApplication::libraryPaths()) {
-        QCoreApplication::setLibraryPaths({});
-    }
-    ~NoLibraryPaths() { QCoreApplication::setLibraryPaths(saved_); }
-    NoLibraryPaths(const NoLibraryPaths &) = delete;
-    NoLibraryPaths &operator=(const NoLibraryPaths &) = delete;
-
-  private:
-    QStringList saved_;
-};
-
-class PanelUiLoader : public QUiLoader {
-  public:
-    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
-        QWidget *w = nullptr;
-        if (className == QLatin1String("LampWidget"))
-            w = new LampWidget(parent);
-        else if (className == QLatin1String("QDoubleSpinBox"))
-            w = new ExactDoubleSpinBox(parent);
-        else if (className == QLatin1String("PlanPlot"))
-            w = new PlanPlot(parent);
-        else
-            return QUiLoader::createWidget(className, parent, name);
-        w->setObjectName(name);
-        return w;
-    }
-};
 
 // Closing the panel window with the window manager ends RunUserInterface, so
 // the program's shut-down still runs.
@@ -103,7 +67,9 @@ int readPanelFile(const char *fileName, const QString &path, QByteArray *bytes) 
                      local(file.errorString()).constData());
         return UIE_NO_PANEL_FILE;
     }
-    *bytes = file.read(kMaxPanelFileBytes + 1);
+    // Read to its size, bounded: a buffer of the largest size allowed would
+    // cost more than the read itself.
+    *bytes = file.read(std::min<qint64>(file.size(), kMaxPanelFileBytes) + 1);
     if (bytes->size() > kMaxPanelFileBytes) {
         std::fprintf(stderr, msg::ui::kPanelFileTooLarge, fileName, kMaxPanelFileBytes);
         return UIE_BAD_PANEL_FILE;
@@ -113,8 +79,8 @@ int readPanelFile(const char *fileName, const QString &path, QByteArray *bytes) 
 
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// The loader's own warnings would repeat, over several lines, what the one
-// line printed below says.
+// Qt's own warnings while the widgets are made would repeat, over several
+// lines, what the one line printed below says.
 class QuietQtMessages {
   public:
     QuietQtMessages() : previous_(qInstallMessageHandler(dropMessage)) {}
@@ -126,19 +92,12 @@ class QuietQtMessages {
     QtMessageHandler previous_;
 };
 
-std::unique_ptr<QWidget> buildWidgets(const char *fileName, QByteArray *bytes) {
-    QBuffer buffer(bytes);
-    buffer.open(QIODevice::ReadOnly);
+std::unique_ptr<QWidget> buildWidgets(const char *fileName, const QByteArray &bytes) {
     const QuietQtMessages quiet;
-    std::unique_ptr<PanelUiLoader> loader;
-    {
-        const NoLibraryPaths noPlugins;
-        loader = std::make_unique<PanelUiLoader>();
-    }
-    std::unique_ptr<QWidget> root(loader->load(&buffer, nullptr));
+    QString why;
+    std::unique_ptr<QWidget> root = readPanelWidgets(bytes, &why);
     if (!root)
-        std::fprintf(stderr, msg::ui::kPanelFileInvalid, fileName,
-                     local(loader->errorString()).constData());
+        std::fprintf(stderr, msg::ui::kPanelFileInvalid, fileName, local(why).constData());
     return root;
 }
 
@@ -277,7 +236,7 @@ int loadPanelFile(PanelRegistry &panels, const char *fileName, int panelNumber) 
         return rc;
     auto panel = std::make_unique<PanelRecord>();
     panel->fileName = fileName;
-    panel->root = buildWidgets(fileName, &bytes);
+    panel->root = buildWidgets(fileName, bytes);
     if (!panel->root)
         return UIE_BAD_PANEL_FILE;
     if (intProperty(panel->root.get(), "panel", -1) != panelNumber) {

@@ -1,0 +1,35 @@
+// The panel reader on arbitrary file contents, offscreen. A file it takes
+// gives a top-level widget and no reason; a file it refuses gives no widget
+// and a reason that names the line it stands on. Nothing it reads may crash
+// it, however deep or strange.
+#include "fuzz/fuzz_check.h"
+#include "platform/panel_file_reader.h"
+
+#include <QApplication>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's warnings about odd property values would drown libFuzzer's output.
+    qInstallMessageHandler(dropMessage);
+    static QApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    QString why;
+    const std::unique_ptr<QWidget> root = readPanelWidgets(bytes, &why);
+    fuzzRequire((root != nullptr) == why.isEmpty(), "a widget, or else a reason");
+    fuzzRequire(root != nullptr || why.startsWith(QLatin1String("line ")),
+                "a refusal names its line");
+    return 0;
+}
