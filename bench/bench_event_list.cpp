@@ -22,14 +22,14 @@ void BM_BuildEventListConstFreq(benchmark::State &state) {
 BENCHMARK(BM_BuildEventListConstFreq);
 
 // The same ten commands made the barest way: one heap buffer per command,
-// filled by copying the finished bytes, in a list of the same size.
+// filled by copying the finished bytes, in a list of just those entries.
 void BM_BareEventListConstFreq(benchmark::State &state) {
     const EventListBuild model =
         buildEventList(bench::benchLaser(), MODE_CONST_FREQ, 3000.0, 0.0, 0.0);
     const std::size_t count = static_cast<std::size_t>(model.list.count);
     for (auto _ : state) {
-        std::vector<std::unique_ptr<unsigned char[]>> buffers(RAM_LOAD_LIST_ENTRIES);
-        std::vector<int> lengths(RAM_LOAD_LIST_ENTRIES, 0);
+        std::vector<std::unique_ptr<unsigned char[]>> buffers(count);
+        std::vector<int> lengths(count, 0);
         for (std::size_t i = 1; i < count; ++i) {
             const int n = model.list.lengths[i];
             buffers[i] =

@@ -163,6 +163,27 @@ TEST(BuildDacScan, BuildsNothingAndKeepsNoBuffer) {
     EXPECT_EQ(ddsClock, 1000.0);
 }
 
+// A list of n entries takes n - 1 commands (entry 0 stays unused) and refuses
+// the next, whether or not it had to grow for them.
+TEST(CommandListEntries, TakesOneCommandFewerThanItsEntriesAndRefusesTheNext) {
+    for (const int entries : {ONE_COMMAND_LIST_ENTRIES, RAM_LOAD_LIST_ENTRIES}) {
+        SCOPED_TRACE(entries);
+        CommandList list(entries);
+        for (int i = 1; i < entries; ++i) {
+            int length = 0;
+            CmdBuffer buffer = cmd_FUD(&length);
+            ASSERT_TRUE(list.append(std::move(buffer), length));
+        }
+        int length = 0;
+        CmdBuffer refused = cmd_FUD(&length);
+        EXPECT_FALSE(list.append(std::move(refused), length));
+        EXPECT_EQ(list.count, entries);
+        ASSERT_EQ(list.buffers.size(), static_cast<std::size_t>(entries));
+        EXPECT_EQ(list.buffers[0], nullptr);
+        EXPECT_EQ(list.lengths[static_cast<std::size_t>(entries) - 1], 1);
+    }
+}
+
 // The limit check runs on the finished list, start command included: a list
 // pre-filled with n one-byte commands shows where the refusal begins.
 class CommandLimit : public ::testing::TestWithParam<int> {};
