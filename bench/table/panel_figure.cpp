@@ -6,11 +6,11 @@
 // thread's work; left free, a start-up's hand-offs between threads land on
 // either CPU of a small shared machine, and the wake-ups across CPUs add
 // 15-20 ms to some runs and not others, more than the difference measured.
+#include "bench/table/cpus.h"
 #include "bench/table/figures.h"
 #include "bench/table/runs.h"
 #include "bench/table/scratch.h"
 
-#include <sched.h>
 #include <stdexcept>
 
 namespace bench {
@@ -21,32 +21,6 @@ constexpr double kFrameLimitSeconds = 10; // a panel that shows nothing by then 
 constexpr double kRatioTarget = 1.15;
 constexpr char kProbeOn[] = "ORVENDEL_FIRST_FRAME_PROBE=1";
 constexpr char kFirstFrameLine[] = "first frame";
-
-// The driver, and so every child it starts, on the last CPU it may use;
-// the driver's own CPU set again when it ends.
-class OnOneCpu {
-  public:
-    OnOneCpu() {
-        CPU_ZERO(&saved_);
-        if (::sched_getaffinity(0, sizeof saved_, &saved_) != 0)
-            throw std::runtime_error("the driver's CPU set cannot be read");
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        if (::sched_setaffinity(0, sizeof one, &one) != 0)
-            throw std::runtime_error("the driver cannot be kept on one CPU");
-    }
-    ~OnOneCpu() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
-    OnOneCpu(const OnOneCpu &) = delete;
-    OnOneCpu &operator=(const OnOneCpu &) = delete;
-
-  private:
-    cpu_set_t saved_;
-};
 
 double toFirstFrame(const Launch &launch) {
     Child child(launch);
@@ -77,7 +51,7 @@ Figure panelFigure(const Context &c) {
     Launch bare = ours;
     bare.argv = {c.program("bench-bare-panel")};
 
-    const OnOneCpu oneCpu;
+    const OnCpus oneCpu({allowedCpus().back()});
     toFirstFrame(ours);
     toFirstFrame(bare);
     std::vector<double> oursSeconds, bareSeconds;

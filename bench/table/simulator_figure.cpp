@@ -1,11 +1,19 @@
 // The simulator decoding 50 MB of RAM-load lists from one loopback
 // connection, its lines going to /dev/null, human and JSON Lines, against a
 // bare server that reads and discards.
+//
+// With two CPUs or more, the server runs on one and the driver, which sends,
+// on another. Sending over loopback costs the sender's CPU about as much as
+// the simulator's decoding: sharing one CPU, as the scheduler lets them in
+// some runs and not others, measures the two together at about two thirds
+// of the simulator's own rate.
 #include "bench/ram_load_lists.h"
+#include "bench/table/cpus.h"
 #include "bench/table/figures.h"
 #include "bench/table/loopback.h"
 #include "bench/table/runs.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -29,12 +37,19 @@ struct Side {
 
 void runOnce(const Context &c, Side &side, std::uint16_t port,
              std::span<const std::uint8_t> piece) {
-    Child child(side.launch);
+    const std::vector<int> cpus = allowedCpus();
+    const bool apart = cpus.size() > 1;
+    std::optional<Child> child;
+    {
+        const OnCpus server(apart ? std::vector<int>{cpus.back()} : cpus);
+        child.emplace(side.launch);
+    }
+    const OnCpus driver(apart ? std::vector<int>{cpus.front()} : cpus);
     UniqueFd fd = connectWhenListening(port, deadlineIn(kStartLimitSeconds));
     const StreamRun run = streamToClose(fd.get(), piece, kStreamBytes, c.simBudgetSeconds,
                                         deadlineIn(c.simBudgetSeconds + kDrainLimitSeconds));
     fd.reset();
-    const std::optional<Finished> f = child.wait(deadlineIn(kStartLimitSeconds));
+    const std::optional<Finished> f = child->wait(deadlineIn(kStartLimitSeconds));
     if (!f || f->status != 0)
         throw std::runtime_error(programName(side.launch) +
                                  " did not end cleanly after the stream");
