@@ -3,10 +3,10 @@
 // bare server that reads and discards.
 //
 // With two CPUs or more, the server runs on one and the driver, which sends,
-// on another. Sending over loopback costs the sender's CPU about as much as
-// the simulator's decoding: sharing one CPU, as the scheduler lets them in
-// some runs and not others, measures the two together at about two thirds
-// of the simulator's own rate.
+// on another. Sending over loopback costs the sender's CPU about half of
+// what the simulator spends on the stream: sharing one CPU, as the scheduler
+// lets them in some runs and not others, measures the two together at about
+// two thirds of the simulator's own rate.
 #include "bench/ram_load_lists.h"
 #include "bench/table/cpus.h"
 #include "bench/table/figures.h"
