@@ -25,40 +25,41 @@ std::optional<QString> elementText(QXmlStreamReader &xml) {
     return t;
 }
 
-std::optional<int> readInt(QXmlStreamReader &xml) {
+// The element's text as parse reads it; a text it cannot read is not a `what`.
+template <typename Parse>
+auto readParsed(QXmlStreamReader &xml, const char *what, Parse parse)
+    -> decltype(parse(QString())) {
     const std::optional<QString> t = elementText(xml);
     if (!t)
         return std::nullopt;
-    bool ok = false;
-    const int v = t->trimmed().toInt(&ok);
-    if (!ok) {
-        failValue(xml, *t, "number");
-        return std::nullopt;
-    }
+    const auto v = parse(t->trimmed());
+    if (!v)
+        failValue(xml, *t, what);
     return v;
+}
+
+std::optional<int> readInt(QXmlStreamReader &xml) {
+    return readParsed(xml, "number", [](const QString &t) -> std::optional<int> {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        return ok ? std::optional(v) : std::nullopt;
+    });
 }
 
 std::optional<double> readDouble(QXmlStreamReader &xml) {
-    const std::optional<QString> t = elementText(xml);
-    if (!t)
-        return std::nullopt;
-    bool ok = false;
-    const double v = t->trimmed().toDouble(&ok);
-    if (!ok) {
-        failValue(xml, *t, "double");
-        return std::nullopt;
-    }
-    return v;
+    return readParsed(xml, "double", [](const QString &t) -> std::optional<double> {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok ? std::optional(v) : std::nullopt;
+    });
 }
 
 std::optional<bool> readBool(QXmlStreamReader &xml) {
-    const std::optional<QString> t = elementText(xml);
-    if (!t)
+    return readParsed(xml, "bool", [](const QString &t) -> std::optional<bool> {
+        if (t == QLatin1String("true") || t == QLatin1String("false"))
+            return t == QLatin1String("true");
         return std::nullopt;
-    if (t->trimmed() == QLatin1String("true") || t->trimmed() == QLatin1String("false"))
-        return t->trimmed() == QLatin1String("true");
-    failValue(xml, *t, "bool");
-    return std::nullopt;
+    });
 }
 
 // The integer fields of <rect>, <size> and <color>, in any order; a field
