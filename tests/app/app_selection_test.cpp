@@ -189,7 +189,8 @@ TEST_F(ProgramSelection, StoredValuesOutsideTheFieldsLimitsAreShownAsTheyAre) {
 // frequency that is not a number is refused there too, and no plan of the
 // slot shown before remains.
 TEST_F(ProgramSelection, PreviewOfAShownValueIsThePreviewOfThatValue) {
-    LaserProperties[2] = simulatedLaser(testsupport::unusedLoopbackPort());
+    const testsupport::RefusingLoopbackPort refusing;
+    LaserProperties[2] = simulatedLaser(refusing.port());
     controllerState = STATE_READY; // a laser file loaded
     attachPreview();
     ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, 2), 0);
@@ -221,7 +222,8 @@ TEST_F(ProgramSelection, RamLoadRefusesAShownValueWithTheEncodersMessage) {
          {"FREQ Set to low or high ERROR\n", "Unnaceptable Frequency or Profile Setting\n"}},
         {"scan time -5 ms", {3000.0, 3100.0, -5.0, MODE_DDS_SCAN, {}}, {"Bad Scan Setting"}},
     };
-    LaserProperties[0] = simulatedLaser(testsupport::unusedLoopbackPort());
+    const testsupport::RefusingLoopbackPort refusing;
+    LaserProperties[0] = simulatedLaser(refusing.port());
     ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, 0), 0);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -52,7 +52,8 @@ class BenchLoadClientRefuses : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BenchLoadClientRefuses, WithItsExitStatus) {
     QStringList args = GetParam().args;
-    args.replaceInStrings("PORT", QString::number(testsupport::unusedLoopbackPort()));
+    const testsupport::RefusingLoopbackPort refusing;
+    args.replaceInStrings("PORT", QString::number(refusing.port()));
     EXPECT_EQ(runProgram(builtProgram("bench-load-client"), args).exitCode, GetParam().exitCode);
 }
 

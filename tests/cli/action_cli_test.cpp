@@ -52,7 +52,7 @@ class ActionCli : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
         LaserProperty lasers[LASER_COUNT] = {
-            laserAt("Sim", sim_.port(0)), laserAt("Nowhere", testsupport::unusedLoopbackPort()),
+            laserAt("Sim", sim_.port(0)), laserAt("Nowhere", refusing_.port()),
             laserAt("BadCp", sim_.port(0)), laserAt("Spare", sim_.port(0))};
         lasers[kBadCpLaser].cpSetting1 = 10;
         writeLaserFile(laserFile(), lasers);
@@ -92,6 +92,7 @@ class ActionCli : public ::testing::Test {
 
     QTemporaryDir dir_;
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+    testsupport::RefusingLoopbackPort refusing_; // the unreachable laser's port
 };
 
 TEST_F(ActionCli, LoadWritesTheWorkedExampleQuietly) {

@@ -40,7 +40,7 @@ class JournalCli : public ::testing::Test {
         ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
         LaserProperty lasers[LASER_COUNT] = {
             testsupport::laserRecord("Sim", "127.0.0.1", sim_.port(0)),
-            testsupport::laserRecord("Nowhere", "127.0.0.1", testsupport::unusedLoopbackPort()),
+            testsupport::laserRecord("Nowhere", "127.0.0.1", refusing_.port()),
             testsupport::laserRecord("BadCp", "127.0.0.1", sim_.port(0)),
             testsupport::laserRecord("Spare", "127.0.0.1", sim_.port(0))};
         lasers[kBadCpLaser].cpSetting1 = 10;
@@ -65,6 +65,7 @@ class JournalCli : public ::testing::Test {
 
     QTemporaryDir dir_;
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+    testsupport::RefusingLoopbackPort refusing_; // the unreachable laser's port
 };
 
 TEST_F(JournalCli, EveryActionAppendsOneLine) {

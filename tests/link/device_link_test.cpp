@@ -121,7 +121,8 @@ TEST(TcpErrorLookup, GivesTheTextOfEveryCode) {
 }
 
 TEST_F(DeviceLinkTest, RefusedControllerPrintsTheFailureLinesInOrder) {
-    setLaser(1, "127.0.0.1", testsupport::unusedLoopbackPort());
+    const testsupport::RefusingLoopbackPort refusing;
+    setLaser(1, "127.0.0.1", refusing.port());
     const CommandList list = makeList({cmd({0xA1})});
     EXPECT_LT(runAction(1, list), 0);
     EXPECT_EQ(lines_, (Lines{"TCP Connection Error: -2\n", "Unable To Establish Connection\n",

@@ -60,9 +60,10 @@ void runEventLoopFor(int ms) {
 
 TEST(TcpClient, RefusedConnectionGivesUnableToEstablishAndLeavesTheHandle) {
     unsigned int handle = 77;
-    EXPECT_EQ(ConnectToTCPServer(&handle, testsupport::unusedLoopbackPort(), kLoopback, nullptr,
-                                 nullptr, kConnectLimitMs),
-              kTCP_UnableToEstablishConnection);
+    const testsupport::RefusingLoopbackPort refusing;
+    EXPECT_EQ(
+        ConnectToTCPServer(&handle, refusing.port(), kLoopback, nullptr, nullptr, kConnectLimitMs),
+        kTCP_UnableToEstablishConnection);
     EXPECT_EQ(handle, 77u);
 }
 

@@ -88,8 +88,7 @@ class PanelActions : public ::testing::Test {
         ASSERT_TRUE(sim_.start()) << sim_.diagnostics().toStdString();
 
         LaserProperties[kSimLaser] = exampleLaser("Probe", "127.0.0.1", sim_.port(0));
-        LaserProperties[kUnreachableLaser] =
-            exampleLaser("Nowhere", "127.0.0.1", testsupport::unusedLoopbackPort());
+        LaserProperties[kUnreachableLaser] = exampleLaser("Nowhere", "127.0.0.1", refusing_.port());
         fillSlotTable();
         controllerState = STATE_READY;
         scanMode = MODE_CONST_FREQ;
@@ -143,6 +142,7 @@ class PanelActions : public ::testing::Test {
     QTemporaryDir workDir_;
     QString previousDir_;
     testsupport::SimProcess sim_{{"--dds-clock", "1000"}};
+    testsupport::RefusingLoopbackPort refusing_; // the unreachable laser's port
     std::string printed_;
     testsupport::PopupRecorder recorder_;
 

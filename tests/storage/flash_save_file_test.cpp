@@ -59,7 +59,7 @@ class FlashSaveFile : public ::testing::Test {
         ASSERT_TRUE(sim.start()) << sim.diagnostics().toStdString();
         LaserProperties[kSimLaser] = testsupport::laserRecord("Probe", "127.0.0.1", sim.port(0));
         LaserProperties[kUnreachableLaser] =
-            testsupport::laserRecord("Nowhere", "127.0.0.1", testsupport::unusedLoopbackPort());
+            testsupport::laserRecord("Nowhere", "127.0.0.1", refusing.port());
         setStdioSink([this](std::string_view text) { printed += text; });
         setPopupResponder([this](const PopupEvent &e) {
             popups.push_back(e.title + "|" + e.text);
@@ -109,6 +109,7 @@ class FlashSaveFile : public ::testing::Test {
     QTemporaryDir dir;
     QString previous;
     testsupport::SimProcess sim{{"--dds-clock", "1000"}};
+    testsupport::RefusingLoopbackPort refusing; // the unreachable laser's port
     std::string printed;
     std::vector<std::string> popups;
     std::vector<int> stateAtPopup;

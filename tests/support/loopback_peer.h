@@ -126,7 +126,8 @@ class UnansweredListener {
     bool ready_ = false;
 };
 
-// A loopback port on which nothing listens: connecting to it is refused.
+// A loopback port on which nothing listens now, for a server of the test's
+// own to listen on. A port that must stay refusing is a RefusingLoopbackPort.
 unsigned short unusedLoopbackPort();
 
 // A loopback port held bound but never listening while the object lives:
