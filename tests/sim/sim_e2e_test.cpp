@@ -334,7 +334,9 @@ TEST(SimEndToEnd, RefusesAWrongSizeLaserFileAndShowsHelp) {
 
 TEST(SimEndToEnd, ALaserNameCannotForgeLinesForPeople) {
     QTemporaryDir dir;
-    const char *const names[] = {"Cool\n[laser 1] conn", "Repumper", "\x1b[2JProbe", "Raman"};
+    // Windows-1252: 0x80 is the euro sign, 0x81 a byte it leaves undefined.
+    const char *const names[] = {"Cool\n[laser 1] conn", "Repumper", "\x1b[2JProbe",
+                                 "Raman \x80 \x81"};
     QProcess sim;
     sim.start(qEnvironmentVariable("ORVENDEL_BIN_DIR") + "/orvendel-sim",
               {"--laser-file", writeLaserFile(dir, names)});
@@ -355,6 +357,8 @@ TEST(SimEndToEnd, ALaserNameCannotForgeLinesForPeople) {
     EXPECT_TRUE(lines[1].startsWith("listening 127.0.0.1:"));
     EXPECT_TRUE(lines[1].endsWith(" laser 0 \"Cool\\x0A[laser 1] conn\""));
     EXPECT_TRUE(lines[3].endsWith(" laser 2 \"\\x1B[2JProbe\""));
+    EXPECT_TRUE(lines[4].endsWith(QString::fromUtf8(" laser 3 \"Raman \u20AC \\x81\"")))
+        << lines[4].toStdString();
 }
 
 TEST(SimEndToEnd, AFloodOfEventsIsCutAtTheListsCapacity) {

@@ -1,5 +1,6 @@
 #include "tools/orvendel-sim/listener_plan.h"
 
+#include "app/core/cp1252.h"
 #include "app/core/laser_file_forms.h"
 #include "app/core/records.h"
 #include "tools/orvendel-sim/messages.h"
@@ -19,9 +20,9 @@ bool isLoopbackText(const std::string &host) {
     return !address.isNull() && address.isLoopback();
 }
 
-// Laser names and hosts are 8-bit texts; shown as UTF-8.
+// Laser names and hosts are Windows-1252 texts; shown as UTF-8.
 std::string fieldText(const char (&field)[LASER_TEXT_FIELD]) {
-    return QString::fromLatin1(laserText(field)).toStdString();
+    return cp1252ToUtf8(laserText(field));
 }
 
 bool addLaser(int index, const LaserProperty &laser, ListenerPlan &plan) {
