@@ -108,7 +108,8 @@ QFormLayout::ItemRole formRole(const ItemPlace &at) {
     return at.column == 0 ? QFormLayout::LabelRole : QFormLayout::FieldRole;
 }
 
-// A spacer in its layout, which takes ownership.
+// A spacer in its layout, which owns it from then on, unless the cell was
+// taken: readLayoutItem looks.
 void placeSpacer(QLayout *layout, const ItemPlace &at, QSpacerItem *spacer) {
     spacer->setAlignment(at.alignment);
     if (auto *grid = qobject_cast<QGridLayout *>(layout))
@@ -119,7 +120,8 @@ void placeSpacer(QLayout *layout, const ItemPlace &at, QSpacerItem *spacer) {
         layout->addItem(spacer);
 }
 
-// A layout in its layout, which becomes its parent.
+// A layout in its layout, which becomes its parent and owner, unless the
+// cell was taken: readLayoutItem looks.
 void placeLayout(QLayout *layout, const ItemPlace &at, QLayout *sub) {
     sub->setAlignment(at.alignment);
     if (auto *grid = qobject_cast<QGridLayout *>(layout))
