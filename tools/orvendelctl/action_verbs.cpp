@@ -134,14 +134,14 @@ int runOneCommand(const Args &args, const OneCommandVerb &verb) {
         writeHelp(verb.usage, oneCommandHelp(verb));
         return EXIT_DONE;
     }
-    std::vector<OptionSpec> specs = {valueOption(kOptLaserFile), valueOption(kOptLaser),
-                                     switchOption(kOptNoJournal)};
+    std::vector<KnownOption> known = {valueOption(kOptLaserFile), valueOption(kOptLaser),
+                                      switchOption(kOptNoJournal)};
     if (verb.takesSlot)
-        specs.push_back(valueOption(kSlot));
+        known.push_back(valueOption(kSlot));
     ParsedOptions parsed;
     std::string why;
     int slot = 0;
-    if (!parseWords(args, specs, parsed, why) || !requireSet(parsed, kOptLaserFile, why) ||
+    if (!parseWords(args, known, parsed, why) || !requireSet(parsed, kOptLaserFile, why) ||
         !requireSet(parsed, kOptLaser, why) ||
         (verb.takesSlot && !readIndex(parsed, kSlot, SLOT_COUNT, slot, why)))
         return usageError(name, why, verb.usage);
@@ -164,7 +164,7 @@ int runLoad(const Args &args) {
     ParsedOptions parsed;
     LoadRequest request;
     std::string why;
-    if (!parseWords(args, loadOptionSpecs(), parsed, why) || !readLoadRequest(parsed, request, why))
+    if (!parseWords(args, loadOptions(), parsed, why) || !readLoadRequest(parsed, request, why))
         return usageError(name, why, msg::ctl::kLoadUsage);
     const std::optional<int> laser =
         loadAndChooseLaser(name, request.laserFile, request.laser, msg::ctl::kLoadUsage);

@@ -36,10 +36,10 @@ struct DecodeOptions {
 };
 
 std::optional<std::string> readOptions(const Args &args, DecodeOptions &out) {
-    static const OptionSpec specs[] = {{{kClock}, true}, {{kJson}, false}};
+    static const KnownOption known[] = {{{kClock}, true}, {{kJson}, false}};
     ParsedOptions parsed;
     if (auto bad =
-            parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions, parsed))
+            parseOptions(std::span(args).subspan(1), known, AfterPositional::MoreOptions, parsed))
         return bad;
     if (parsed.values.contains(kClock)) {
         const std::string &text = parsed.values.at(kClock);

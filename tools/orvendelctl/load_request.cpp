@@ -50,7 +50,7 @@ bool readMode(const ParsedOptions &parsed, int &mode, std::string &why) {
 
 } // namespace
 
-std::vector<OptionSpec> loadOptionSpecs() {
+std::vector<KnownOption> loadOptions() {
     return {
         valueOption(kOptLaserFile), valueOption(kOptLaser), valueOption(kMode),
         valueOption(kFreq),         valueOption(kEndFreq),  valueOption(kScanTime),
@@ -58,10 +58,10 @@ std::vector<OptionSpec> loadOptionSpecs() {
     };
 }
 
-bool parseWords(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs,
+bool parseWords(const std::vector<std::string> &args, const std::vector<KnownOption> &known,
                 ParsedOptions &parsed, std::string &why) {
     if (auto bad =
-            parseOptions(std::span(args).subspan(1), specs, AfterPositional::MoreOptions, parsed)) {
+            parseOptions(std::span(args).subspan(1), known, AfterPositional::MoreOptions, parsed)) {
         why = *bad;
         return false;
     }

@@ -24,19 +24,19 @@ inline const std::string kOptLaserFile = "laser-file";
 inline const std::string kOptLaser = "laser";
 inline const std::string kOptNoJournal = "no-journal";
 
-inline OptionSpec valueOption(const std::string &name) {
+inline KnownOption valueOption(const std::string &name) {
     return {{name}, true};
 }
-inline OptionSpec switchOption(const std::string &name) {
+inline KnownOption switchOption(const std::string &name) {
     return {{name}, false};
 }
 
 // The options of `load`.
-std::vector<OptionSpec> loadOptionSpecs();
+std::vector<KnownOption> loadOptions();
 
-// Parses the verb's words (args[0] is the verb) against `specs`; positional
+// Parses the verb's words (args[0] is the verb) against `known`; positional
 // words are refused.
-bool parseWords(const std::vector<std::string> &args, const std::vector<OptionSpec> &specs,
+bool parseWords(const std::vector<std::string> &args, const std::vector<KnownOption> &known,
                 ParsedOptions &parsed, std::string &why);
 
 bool requireSet(const ParsedOptions &parsed, const std::string &name, std::string &why);

@@ -40,7 +40,7 @@ int main(int argc, char *argv[]) {
     const Args words(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Only the words before the verb are ours: everything after it, "-1"
     // included, belongs to the verb.
-    static const OptionSpec kOptions[] = {{{"h", "help"}, false}, {{"no-journal"}, false}};
+    static const KnownOption kOptions[] = {{{"h", "help"}, false}, {{"no-journal"}, false}};
     ParsedOptions parsed;
     if (auto bad = parseOptions(words, kOptions, AfterPositional::AllPositional, parsed))
         return topUsageError(*bad);

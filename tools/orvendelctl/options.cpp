@@ -6,11 +6,11 @@
 
 namespace {
 
-const OptionSpec *findSpec(std::span<const OptionSpec> specs, std::string_view name) {
-    const auto it = std::ranges::find_if(specs, [name](const OptionSpec &spec) {
-        return std::ranges::find(spec.names, name) != spec.names.end();
+const KnownOption *findKnown(std::span<const KnownOption> known, std::string_view name) {
+    const auto it = std::ranges::find_if(known, [name](const KnownOption &option) {
+        return std::ranges::find(option.names, name) != option.names.end();
     });
-    return it == specs.end() ? nullptr : &*it;
+    return it == known.end() ? nullptr : &*it;
 }
 
 std::string joined(const std::vector<std::string> &names) {
@@ -23,9 +23,9 @@ std::string joined(const std::vector<std::string> &names) {
 // Reads the options of the command line one word at a time.
 class Reader {
   public:
-    Reader(std::span<const std::string> words, std::span<const OptionSpec> specs,
+    Reader(std::span<const std::string> words, std::span<const KnownOption> known,
            ParsedOptions &out)
-        : words_(words), specs_(specs), out_(out) {}
+        : words_(words), known_(known), out_(out) {}
 
     std::optional<std::string> run(AfterPositional mode) {
         bool optionsEnded = false;
@@ -52,23 +52,23 @@ class Reader {
         const std::size_t equals = word.find('=');
         const std::string name =
             word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionSpec *spec = findSpec(specs_, name);
-        if (spec == nullptr) {
+        const KnownOption *option = findKnown(known_, name);
+        if (option == nullptr) {
             unknown_.push_back(name);
             return;
         }
         const std::string dashed = "--" + name;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 reason_ = msg::ctl::unexpectedValue(dashed);
             else
-                out_.switches.insert(spec->names.front());
+                out_.switches.insert(option->names.front());
             return;
         }
         if (equals != std::string::npos)
-            out_.values[spec->names.front()] = word.substr(equals + 1);
+            out_.values[option->names.front()] = word.substr(equals + 1);
         else if (at_ + 1 < words_.size())
-            out_.values[spec->names.front()] = words_[++at_];
+            out_.values[option->names.front()] = words_[++at_];
         else
             reason_ = msg::ctl::missingValue(dashed);
     }
@@ -78,11 +78,11 @@ class Reader {
     void shortOptions(const std::string &word) {
         for (std::size_t i = 1; i < word.size(); ++i) {
             const std::string name(1, word[i]);
-            const OptionSpec *spec = findSpec(specs_, name);
-            if (spec == nullptr || spec->takesValue)
+            const KnownOption *option = findKnown(known_, name);
+            if (option == nullptr || option->takesValue)
                 unknown_.push_back(name);
             else
-                out_.switches.insert(spec->names.front());
+                out_.switches.insert(option->names.front());
         }
     }
 
@@ -97,7 +97,7 @@ class Reader {
     }
 
     std::span<const std::string> words_;
-    std::span<const OptionSpec> specs_;
+    std::span<const KnownOption> known_;
     ParsedOptions &out_;
     std::size_t at_ = 0;
     std::string reason_; // the latest wrong value
@@ -107,7 +107,7 @@ class Reader {
 } // namespace
 
 std::optional<std::string> parseOptions(std::span<const std::string> words,
-                                        std::span<const OptionSpec> specs, AfterPositional mode,
+                                        std::span<const KnownOption> known, AfterPositional mode,
                                         ParsedOptions &out) {
-    return Reader(words, specs, out).run(mode);
+    return Reader(words, known, out).run(mode);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct KnownOption {
     std::vector<std::string> names; // without dashes; the first is the key
     bool takesValue = false;
 };
@@ -35,5 +35,5 @@ enum class AfterPositional {
 // reason: the last option given a wrong value (one missing or one too many),
 // otherwise every unknown option named at once.
 std::optional<std::string> parseOptions(std::span<const std::string> words,
-                                        std::span<const OptionSpec> specs, AfterPositional mode,
+                                        std::span<const KnownOption> known, AfterPositional mode,
                                         ParsedOptions &out);

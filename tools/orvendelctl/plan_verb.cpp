@@ -25,12 +25,12 @@ int runPlan(const Args &args) {
         writeOut("Usage: " + std::string(msg::ctl::kPlanUsage) + "\n\n" + msg::ctl::kPlanHelp);
         return EXIT_ACCEPTED;
     }
-    std::vector<OptionSpec> specs = loadOptionSpecs();
-    specs.push_back(switchOption(kJson));
+    std::vector<KnownOption> known = loadOptions();
+    known.push_back(switchOption(kJson));
     ParsedOptions parsed;
     LoadRequest request;
     std::string why;
-    if (!parseWords(args, specs, parsed, why) || !readLoadRequest(parsed, request, why))
+    if (!parseWords(args, known, parsed, why) || !readLoadRequest(parsed, request, why))
         return usageError(name, why, msg::ctl::kPlanUsage);
     const std::optional<int> laser =
         loadAndChooseLaser(name, request.laserFile, request.laser, msg::ctl::kPlanUsage);
