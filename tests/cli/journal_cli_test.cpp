@@ -26,13 +26,6 @@ const std::vector<std::string> kUnreachableLines = {
     "TCP Connection Error: -2", "Unable To Establish Connection", "Error sending Data",
     "Error Closing Socket", "No Connection Established"};
 
-std::string workedExampleHex() {
-    std::string hex;
-    for (const std::string &line : testsupport::workedExampleLines())
-        hex += (hex.empty() ? "" : " ") + line;
-    return hex;
-}
-
 class JournalCli : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -102,7 +95,7 @@ TEST_F(JournalCli, EveryActionAppendsOneLine) {
     EXPECT_EQ(load["scanTimeMs"], 0.0);
     EXPECT_EQ(load["outcome"], "sent");
     EXPECT_EQ(load["messages"], json::array());
-    EXPECT_EQ(load["hex"], workedExampleHex());
+    EXPECT_EQ(load["hex"], testsupport::workedExampleHex());
     EXPECT_FALSE(load.contains("slot"));
 
     const struct {

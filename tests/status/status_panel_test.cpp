@@ -47,13 +47,6 @@ LaserProperty laserAt(const char *name, int port) {
     return laser;
 }
 
-std::string workedExampleHex() {
-    std::string hex;
-    for (const std::string &line : testsupport::workedExampleLines())
-        hex += (hex.empty() ? "" : " ") + line;
-    return hex;
-}
-
 class StatusPanel : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -176,7 +169,7 @@ TEST_F(StatusPanel, RamLoadSentShowsBytesAndJournalsTheList) {
     EXPECT_EQ(o["scanTimeMs"], 0.0);
     EXPECT_EQ(o["outcome"], "sent");
     EXPECT_EQ(o["messages"], json::array());
-    EXPECT_EQ(o["hex"], workedExampleHex());
+    EXPECT_EQ(o["hex"], testsupport::workedExampleHex());
     EXPECT_FALSE(o.contains("slot"));
 }
 
@@ -206,7 +199,8 @@ TEST_F(StatusPanel, RamLoadFailureIsRedUntilTheNextAction) {
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0]["outcome"], "failed");
     EXPECT_EQ(failed[0]["messages"][0], "Unable To Establish Connection");
-    EXPECT_EQ(failed[0]["hex"], workedExampleHex()); // the list as built for the attempt
+    EXPECT_EQ(failed[0]["hex"],
+              testsupport::workedExampleHex()); // the list as built for the attempt
 
     setPanel(kSimLaser, 3000.0, 0.0, 0.0);
     press("RAM_LOAD_CALLBACK");

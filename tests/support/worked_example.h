@@ -31,4 +31,12 @@ inline std::string workedExampleText(char separator = '\n') {
     return text;
 }
 
+// The lines joined by single spaces, as a journal entry's "hex" holds them.
+inline std::string workedExampleHex() {
+    std::string hex;
+    for (const std::string &line : workedExampleLines())
+        hex += (hex.empty() ? "" : " ") + line;
+    return hex;
+}
+
 } // namespace testsupport
