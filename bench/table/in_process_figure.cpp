@@ -1,7 +1,7 @@
 // The in-process figures, from the Google Benchmark program: each of ours
 // beside its bare baseline, medians of repeated runs, in one run of it.
 #include "bench/table/figures.h"
-#include "bench/table/process.h"
+#include "bench/table/runs.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -58,14 +58,9 @@ nlohmann::json runBenchmarks(const Context &c) {
                    "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                    "--benchmark_format=json"};
     launch.environment = c.environment;
-    launch.out = Stream::Pipe;
     launch.err = Stream::Null; // its context lines
-    Child child(launch);
-    const std::string text = child.readAll(deadlineIn(kRunLimitSeconds), kReportLimit);
-    const std::optional<Finished> f = child.wait(deadlineIn(kRunLimitSeconds));
-    if (!f || f->status != 0)
-        throw std::runtime_error("orvendel-bench failed");
-    return nlohmann::json::parse(text);
+    return nlohmann::json::parse(
+        outputOf(launch, kRunLimitSeconds, kReportLimit, "orvendel-bench"));
 }
 
 } // namespace

@@ -33,12 +33,8 @@ std::string dryRunHex(const Context &c, const std::filesystem::path &laserFile) 
         launch.argv.push_back(a);
     launch.argv.push_back("--dry-run");
     launch.environment = c.environment;
-    launch.out = Stream::Pipe;
-    Child child(launch);
-    std::string text = child.readAll(deadlineIn(kRunLimitSeconds), kDryRunLimit);
-    const std::optional<Finished> f = child.wait(deadlineIn(kRunLimitSeconds));
-    if (!f || f->status != 0)
-        throw std::runtime_error("orvendelctl load --dry-run failed");
+    std::string text =
+        outputOf(launch, kRunLimitSeconds, kDryRunLimit, "orvendelctl load --dry-run");
     std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n'; });
     if (text.empty())
         throw std::runtime_error("orvendelctl load --dry-run printed no bytes");

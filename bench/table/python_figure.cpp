@@ -3,7 +3,7 @@
 // against the module: bench/python_ram_load.py measures all three in turn in
 // one run and reports its medians as one JSON object.
 #include "bench/table/figures.h"
-#include "bench/table/process.h"
+#include "bench/table/runs.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -22,14 +22,9 @@ nlohmann::json runScript(const Context &c) {
     Launch launch;
     launch.argv = {"python3", ORVENDEL_PYTHON_BENCH, "--build", c.buildDir.string(), "--json"};
     launch.environment = c.environment;
-    launch.out = Stream::Pipe;
     launch.err = Stream::Null;
-    Child child(launch);
-    const std::string text = child.readAll(deadlineIn(kScriptLimitSeconds), kOutputLimit);
-    const std::optional<Finished> f = child.wait(deadlineIn(kScriptLimitSeconds));
-    if (!f || f->status != 0)
-        throw std::runtime_error("python_ram_load.py failed");
-    return nlohmann::json::parse(text);
+    return nlohmann::json::parse(
+        outputOf(launch, kScriptLimitSeconds, kOutputLimit, "python_ram_load.py"));
 }
 
 Row microsecondsRow(std::string figure, double ours, double bare, const char *target, bool met) {

@@ -28,6 +28,17 @@ Finished runToEnd(const Launch &launch, double limitSeconds) {
     return *f;
 }
 
+std::string outputOf(Launch launch, double limitSeconds, std::size_t byteLimit,
+                     const std::string &what) {
+    launch.out = Stream::Pipe;
+    Child child(launch);
+    std::string text = child.readAll(deadlineIn(limitSeconds), byteLimit);
+    const std::optional<Finished> f = child.wait(deadlineIn(limitSeconds));
+    if (!f || f->status != 0)
+        throw std::runtime_error(what + " failed");
+    return text;
+}
+
 Launch simulatorLaunch(const Context &context, std::uint16_t port,
                        const std::vector<std::string> &extra) {
     Launch launch;
