@@ -1,5 +1,6 @@
 #include "platform/display_probe.h"
 
+#include "platform/posix/system_error_text.h"
 #include "platform/ui_messages.h"
 
 #include <arpa/inet.h>
@@ -110,7 +111,7 @@ DisplayProbe reachable() {
 }
 
 DisplayProbe unreachable(const std::string &where, int error) {
-    return {DisplayReach::Unreachable, where + ": " + std::strerror(error)};
+    return {DisplayReach::Unreachable, where + ": " + systemErrorText(error)};
 }
 
 DisplayProbe probeLocal(int number, int timeoutMs) {

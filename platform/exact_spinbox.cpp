@@ -1,6 +1,7 @@
 #include "platform/exact_spinbox.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <cfloat>
 #include <cmath>
@@ -11,9 +12,19 @@ namespace {
 // gives back every double unchanged.
 constexpr int kExactDecimals = DBL_MAX_10_EXP + DBL_DIG;
 
+// One number form whatever the operator's locale: a point as the decimal mark
+// and no group separators. Under a comma locale "300.5" would otherwise read
+// as 3005 MHz.
+QLocale fixedNumberForm() {
+    QLocale form = QLocale::c();
+    form.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return form;
+}
+
 } // namespace
 
 ExactDoubleSpinBox::ExactDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {
+    setLocale(fixedNumberForm());
     // Emitted for the operator's typing only, never for the program's text.
     connect(lineEdit(), &QLineEdit::textEdited, this, &ExactDoubleSpinBox::operatorTyped);
 }
@@ -23,6 +34,7 @@ void ExactDoubleSpinBox::holdExactValues() {
         return;
     displayDecimals_ = decimals();
     const QSignalBlocker quiet(this);
+    setLocale(fixedNumberForm()); // a locale set by the panel file must not undo it
     setDecimals(kExactDecimals);
 }
 
@@ -48,10 +60,7 @@ double ExactDoubleSpinBox::shownValue() const {
 QString ExactDoubleSpinBox::format(double value) const {
     if (displayDecimals_ < 0)
         return QDoubleSpinBox::textFromValue(value);
-    QString text = locale().toString(value, 'f', displayDecimals_);
-    if (!isGroupSeparatorShown() && qAbs(value) >= 1000.0)
-        text.remove(locale().groupSeparator());
-    return text;
+    return locale().toString(value, 'f', displayDecimals_);
 }
 
 QString ExactDoubleSpinBox::textFromValue(double value) const {
@@ -71,7 +80,17 @@ double ExactDoubleSpinBox::valueFromText(const QString &text) const {
     // rounded display: pressing Enter on an untouched field changes nothing.
     if (displayDecimals_ >= 0 && withoutAffixes(text) == textFromValue(value()).trimmed())
         return shownValue();
-    return QDoubleSpinBox::valueFromText(text);
+    QString read = text;
+    read.replace(QLatin1Char(','), QLatin1Char('.'));
+    return QDoubleSpinBox::valueFromText(read);
+}
+
+QValidator::State ExactDoubleSpinBox::validate(QString &input, int &pos) const {
+    // Qt's own field drops a character it takes for a group separator and
+    // reads the rest, which would make "300,5" 3005: the comma becomes the
+    // decimal mark before Qt sees it.
+    input.replace(QLatin1Char(','), QLatin1Char('.'));
+    return QDoubleSpinBox::validate(input, pos);
 }
 
 void ExactDoubleSpinBox::stepBy(int steps) {

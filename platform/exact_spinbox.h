@@ -4,6 +4,11 @@
 // drifts by passing through the panel. The operator's typing is read at full
 // precision too.
 //
+// Numbers are shown and read in one form whatever the system locale: a point
+// as the decimal mark and no group separators. A comma typed (a decimal-comma
+// keyboard, or a value pasted from such a system) is read as the decimal mark,
+// never dropped as a group separator: "300,5" is 300.5 MHz, not 3005.
+//
 // The field's limits bound what the operator can type or step to, never what
 // the program shows: a value outside them, or not a number, is shown and read
 // back as it is until the operator changes the field.
@@ -30,6 +35,7 @@ class ExactDoubleSpinBox : public QDoubleSpinBox {
 
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
     void stepBy(int steps) override;
 
   private:

@@ -3,6 +3,7 @@
 #include "app/core/storage_messages.h"
 #include "app/core/storage_test_seam.h"
 #include "app/core/stored_file.h"
+#include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_fd.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ int syncFile(int fd) {
 }
 
 std::string errnoText(int error) {
-    return std::strerror(error);
+    return systemErrorText(error);
 }
 
 FileSave failed(std::string why) {

@@ -2,6 +2,7 @@
 #include "app/core/journal.h"
 
 #include "app/core/journal_messages.h"
+#include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_fd.h"
 
 #include <cerrno>
@@ -43,14 +44,14 @@ bool makeFolders(const std::string &folder, std::string &why) {
             continue;
         const std::string part = folder.substr(0, at);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = msg::journal::cannotMakeFolder(part, std::strerror(errno));
+            why = msg::journal::cannotMakeFolder(part, systemErrorText(errno));
             return false;
         }
     }
     struct stat st {};
     const int fault = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (fault != 0)
-        why = msg::journal::cannotMakeFolder(folder, std::strerror(fault));
+        why = msg::journal::cannotMakeFolder(folder, systemErrorText(fault));
     return fault == 0;
 }
 
@@ -58,7 +59,7 @@ bool lockWithin(int fd, std::string &why) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            why = msg::journal::cannotLock(std::strerror(errno));
+            why = msg::journal::cannotLock(systemErrorText(errno));
             return false;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -79,7 +80,7 @@ bool appendLine(const std::string &path, const std::string &line, std::string &w
     UniqueFd fd(::open(path.c_str(),
                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (!fd.valid()) {
-        why = msg::journal::cannotOpen(std::strerror(errno));
+        why = msg::journal::cannotOpen(systemErrorText(errno));
         return false;
     }
     if (!lockWithin(fd.get(), why))
@@ -89,7 +90,7 @@ bool appendLine(const std::string &path, const std::string &line, std::string &w
         n = ::write(fd.get(), line.data(), line.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        why = msg::journal::cannotWrite(std::strerror(errno));
+        why = msg::journal::cannotWrite(systemErrorText(errno));
         return false;
     }
     if (static_cast<std::size_t>(n) != line.size()) {

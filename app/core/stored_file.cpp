@@ -1,6 +1,7 @@
 #include "app/core/stored_file.h"
 
 #include "app/core/storage_messages.h"
+#include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_fd.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ StoredFileRead refused(StoredFileStatus status, std::string why) {
 StoredFileRead unreachable(int error) {
     if (error == ENOENT)
         return refused(StoredFileStatus::Missing, text::kWhyMissing);
-    return refused(StoredFileStatus::CannotOpen, text::whyCannotOpen(std::strerror(error)));
+    return refused(StoredFileStatus::CannotOpen, text::whyCannotOpen(systemErrorText(error)));
 }
 
 // Kinds of file that are refused before any open: opening a pipe would wait
@@ -83,13 +84,13 @@ StoredFileRead readStoredFile(const std::string &path, std::size_t limit) {
     if (!fd.valid())
         return unreachable(errno);
     if (::fstat(fd.get(), &st) != 0)
-        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(std::strerror(errno)));
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(errno)));
     if (refusedKind(st, r))
         return r;
 
     r.sizeOnDisk = static_cast<std::size_t>(st.st_size);
     if (!readUpTo(fd.get(), limit, r.bytes))
-        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(std::strerror(errno)));
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(errno)));
     r.status = StoredFileStatus::Read;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "app/core/storage_messages.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
+#include "platform/posix/system_error_text.h"
 #include "platform/save_dialog.h"
 #include "platform/userint.h"
 #include "tests/editor/editor_support.h"
@@ -97,11 +98,11 @@ struct Failure {
 TEST_F(LaserSave, FailedSaveSaysWhyAndLeavesTheOldFileWhole) {
     const Failure failures[] = {
         {"folder path under a regular file", QStringLiteral("old.laser/new.laser"),
-         msg::storage::whyCannotWrite(std::strerror(ENOTDIR)), false},
+         msg::storage::whyCannotWrite(systemErrorText(ENOTDIR)), false},
         {"a folder in the file's place", QStringLiteral("folder.laser"), msg::storage::kWhyFolder,
          false},
         {"the disk takes no more bytes", QStringLiteral("old.laser"),
-         msg::storage::whyCannotWrite(std::strerror(EFBIG)), true},
+         msg::storage::whyCannotWrite(systemErrorText(EFBIG)), true},
     };
     loadImage(QStringLiteral("lab.laser"), labImage());
     const QByteArray old = laserImage({"Old", "Old", "Old", "Old"});
@@ -157,7 +158,7 @@ TEST_F(LaserSave, ReadOnlyFolderTakesTheFileInPlaceOrLeavesItWhole) {
         EXPECT_EQ(popups.messages()[0].title, "Save Error");
         EXPECT_EQ(popups.messages()[0].text,
                   SAVE_TEXT + target.toStdString() + "\n" +
-                      msg::storage::whyCannotWrite(std::strerror(EACCES)));
+                      msg::storage::whyCannotWrite(systemErrorText(EACCES)));
         EXPECT_EQ(readBytes(target), old);
         EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("lab.laser")});
     }

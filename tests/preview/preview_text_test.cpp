@@ -9,9 +9,10 @@
 #include "tests/preview/preview_panel.h"
 #include "tests/support/key_press.h"
 
+#include <QAbstractSpinBox>
+#include <QLocale>
 #include <QSpinBox>
 #include <algorithm>
-#include <clocale>
 
 using previewtest::PreviewPanel;
 using previewtest::ShownLine;
@@ -152,19 +153,58 @@ TEST_F(PreviewPanel, FollowsTheShownSlotTheChosenLaserAndTheChosenMode) {
     EXPECT_FALSE(shows(shown, span)) << "laser 1 holds a constant frequency in slot 1";
 }
 
-TEST_F(PreviewPanel, WritesNumbersWithAPointUnderADecimalCommaLocale) {
-    // Qt takes the environment's locale at start; an operator's may write
-    // decimals with a comma.
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+// A lab PC in a comma-decimal locale: the panel is built afresh while Qt's
+// locale is German, so its fields would take a decimal comma and a point as a
+// group separator ("300.5" read as 3005 MHz) unless they keep their own form.
+class CommaLocalePanel : public PreviewPanel {
+  protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+        PreviewPanel::SetUp();
+    }
+    void TearDown() override {
+        PreviewPanel::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+    QString fieldText(int control) const {
+        const auto *field = qobject_cast<QAbstractSpinBox *>(panelControl(panelHandle, control));
+        return field == nullptr ? QString() : field->text();
+    }
+};
+
+TEST_F(CommaLocalePanel, ReadsAndShowsAPointAsTheDecimalMark) {
     loadDemoLaser();
-    typeInto(PANEL_FREQ, "3000.5");
+    typeInto(PANEL_FREQ, "300.5");
     const std::vector<std::string> shown = texts();
-    std::setlocale(LC_NUMERIC, previous.c_str());
     ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown[1], "Divider 2, DDS 93.765625 MHz, tuning word 402720292");
-    EXPECT_EQ(shown[2], "Locks to 3000.499994 MHz, error -6.437302 Hz");
+    // 300.5 MHz keeps divider 1: DDS 300.5 / 16 = 18.78125 MHz. Read as
+    // 3005 MHz it would take divider 4 and DDS 46.953125 MHz.
+    EXPECT_EQ(shown[1].rfind("Divider 1, DDS 18.78125 MHz, tuning word ", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[2].rfind("Locks to 300.", 0), 0u) << shown[2];
+    testsupport::pressKey(panelControl(panelHandle, PANEL_FREQ), Qt::Key_Return);
+    EXPECT_EQ(value(PANEL_FREQ), 300.5);
+    EXPECT_EQ(fieldText(PANEL_FREQ).toStdString().find(','), std::string::npos)
+        << fieldText(PANEL_FREQ).toStdString();
+}
+
+TEST_F(CommaLocalePanel, ACommaIsTheDecimalMarkNeverAGroupSeparator) {
+    loadDemoLaser();
+    const struct {
+        const char *typed;
+        double read;
+    } cases[] = {{"300,5", 300.5}, {"3000,25", 3000.25}, {"3,000", 3.0}};
+    for (const auto &c : cases) {
+        typeInto(PANEL_FREQ, c.typed);
+        testsupport::pressKey(panelControl(panelHandle, PANEL_FREQ), Qt::Key_Return);
+        EXPECT_EQ(value(PANEL_FREQ), c.read) << c.typed;
+    }
+}
+
+TEST_F(CommaLocalePanel, ShowsThousandsWithoutASeparator) {
+    loadDemoLaser();
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_FREQ, 3000.25), 0);
+    EXPECT_EQ(fieldText(PANEL_FREQ).left(7), QStringLiteral("3000.25"));
 }
 
 TEST_F(PreviewPanel, AStoredModeOutsideTheThreeSendsOnlyTheHead) {
