@@ -6,7 +6,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAU
 build_dir = $(if $(filter dev,$(1)),build,build-$(1))
 BUILD_DIR = $(call build_dir,$(PRESET))
 
-.PHONY: all deps configure build run test asan bench fuzz screenshot format format-check clean
+.PHONY: all deps configure build run test asan tsan bench fuzz screenshot format format-check clean
 
 all: build
 
@@ -29,6 +29,14 @@ asan: deps
 	@test -f build-asan/build.ninja || cmake --preset asan $(LAUNCHER)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The tests of actions on many threads (label "threads") under ThreadSanitizer;
+# only their programs are built.
+TSAN_TARGETS = core_threads_test
+tsan: deps
+	@test -f build-tsan/build.ninja || cmake --preset tsan $(LAUNCHER)
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -j $(JOBS)
 
 # The measurement table (bench/table): each figure of ours beside its bare
 # baseline, measured in the same run on a release build. BENCH_ARGS passes
@@ -78,4 +86,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "format-check: every file as clang-format has it"
 
 clean:
-	rm -rf build build-release build-asan build-fuzz
+	rm -rf build build-release build-asan build-tsan build-fuzz

@@ -15,8 +15,9 @@
 using CmdBuffer = std::unique_ptr<unsigned char[]>;
 
 // DDS system clock in MHz of the laser being programmed; read by the frequency
-// encoders at every call. 0 until the first sequence build sets it.
-extern double ddsClock;
+// encoders at every call. 0 until the first sequence build sets it. One per
+// thread, like LibErrors: it belongs to the action being built on it.
+extern thread_local double ddsClock;
 
 // Fixed-code commands.
 CmdBuffer cmd_powerDDS(int state, int *length);

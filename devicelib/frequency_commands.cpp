@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-double ddsClock = 0.0;
+thread_local double ddsClock = 0.0;
 
 namespace {
 

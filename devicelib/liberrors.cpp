@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-LibErrorList LibErrors = {};
+thread_local LibErrorList LibErrors = {};
 
 void ZephelLibErr(const char *message) {
     // A full list drops the message silently; the count alone still stops a build.

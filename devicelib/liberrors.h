@@ -9,8 +9,11 @@ struct LibErrorList {
     int count;                            // filled slots: messages[0 .. count-1]
 };
 
-// Emptied only by the sequence builder (count = 0).
-extern LibErrorList LibErrors;
+// Emptied only by the sequence builder (count = 0). Each thread has its own
+// list: an action runs on one thread from its build to its report, so actions
+// on several threads at once never see each other's messages. The panel's
+// thread sees its own action's list under this name.
+extern thread_local LibErrorList LibErrors;
 
 // Records one message; an eleventh and later message is dropped silently.
 void ZephelLibErr(const char *message);

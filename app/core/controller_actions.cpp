@@ -9,18 +9,6 @@
 
 namespace {
 
-// Sends the encoded command; on failure prints the action's line.
-template <typename Encoder, typename... Args>
-int runAction(int laser, DeliveryOutcome *outcome, const char *failure, Encoder encoder,
-              Args... args) {
-    int length = 0;
-    CmdBuffer buffer = encoder(args..., &length);
-    const int sum = sendOneCommand(laser, std::move(buffer), length, outcome);
-    if (sum != 0)
-        StdioPrintf("%s", failure);
-    return sum;
-}
-
 // The link's text of an error code without its line break.
 std::string failureText(int code) {
     std::string text = tcp_errorlookup(code);
@@ -47,9 +35,9 @@ void noteSteps(DeliveryOutcome &outcome, const CommandList &list, int connected,
         outcome.bytes = listBytes(list);
 }
 
-} // namespace
-
-int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome) {
+// One conversation with the controller of laser (an index or a record).
+template <typename Laser>
+int deliver(const Laser &laser, const CommandList &list, DeliveryOutcome *outcome) {
     int connected = 0;
     const unsigned int handle = tcpConnect(laser, &connected);
     const int written =
@@ -60,10 +48,43 @@ int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outc
     return written + closed;
 }
 
-int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome) {
+template <typename Laser>
+int sendOne(const Laser &laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome) {
     CommandList list(ONE_COMMAND_LIST_ENTRIES);
     list.append(std::move(buffer), length);
-    return deliverCommandList(laser, list, outcome);
+    return deliver(laser, list, outcome);
+}
+
+// Sends the encoded command; on failure prints the action's line.
+template <typename Laser, typename Encoder, typename... Args>
+int runAction(const Laser &laser, DeliveryOutcome *outcome, const char *failure, Encoder encoder,
+              Args... args) {
+    int length = 0;
+    CmdBuffer buffer = encoder(args..., &length);
+    const int sum = sendOne(laser, std::move(buffer), length, outcome);
+    if (sum != 0)
+        StdioPrintf("%s", failure);
+    return sum;
+}
+
+} // namespace
+
+int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome) {
+    return deliver(laser, list, outcome);
+}
+
+int deliverCommandList(const LaserProperty &laser, const CommandList &list,
+                       DeliveryOutcome *outcome) {
+    return deliver(laser, list, outcome);
+}
+
+int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome) {
+    return sendOne(laser, std::move(buffer), length, outcome);
+}
+
+int sendOneCommand(const LaserProperty &laser, CmdBuffer buffer, int length,
+                   DeliveryOutcome *outcome) {
+    return sendOne(laser, std::move(buffer), length, outcome);
 }
 
 int resetDDS(int laser) {
@@ -87,5 +108,17 @@ int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome) {
 }
 
 int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kFlashRunFailed, cmd_exctAutoConfig, slot);
+}
+
+int resetDDS(const LaserProperty &laser, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kResetFailed, cmd_ddsReset);
+}
+
+int saveConfigToFlash(const LaserProperty &laser, int slot, DeliveryOutcome *outcome) {
+    return runAction(laser, outcome, msg::sequence::kFlashSaveFailed, cmd_setAutoConfig, slot);
+}
+
+int runFlashConfig(const LaserProperty &laser, int slot, DeliveryOutcome *outcome) {
     return runAction(laser, outcome, msg::sequence::kFlashRunFailed, cmd_exctAutoConfig, slot);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/command_list.h"
+#include "app/tables.h"
 
 #include <string>
 #include <vector>
@@ -18,15 +19,24 @@ struct DeliveryOutcome {
     std::vector<std::string> failures;
 };
 
+// Every call below comes in two forms: `int laser` names a record of the
+// panel's LaserProperties table; `const LaserProperty &laser` is a record the
+// caller holds, for programs that act on several lasers from several threads
+// at once. Both behave alike, byte for byte and text for text.
+
 // One conversation: connect to the controller of laser, write entries 1 to
 // count - 1, close. Returns the sum of the write and close results: 0 when
 // everything succeeded, negative otherwise (the link has printed why).
 // `outcome`, when given, is filled as well.
 int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome = nullptr);
+int deliverCommandList(const LaserProperty &laser, const CommandList &list,
+                       DeliveryOutcome *outcome = nullptr);
 
 // A conversation carrying a single command, held at entry 1 of a
 // ONE_COMMAND_LIST_ENTRIES list whatever its length. Returns the error sum.
 int sendOneCommand(int laser, CmdBuffer buffer, int length, DeliveryOutcome *outcome = nullptr);
+int sendOneCommand(const LaserProperty &laser, CmdBuffer buffer, int length,
+                   DeliveryOutcome *outcome = nullptr);
 
 // The one-command actions. Each sends its command and, when the error sum is
 // not 0, prints its own line after the link's. Returns the error sum; the
@@ -38,3 +48,6 @@ int saveConfigToFlash(int laser, int slot);
 int saveConfigToFlash(int laser, int slot, DeliveryOutcome *outcome);
 int runFlashConfig(int laser, int slot);
 int runFlashConfig(int laser, int slot, DeliveryOutcome *outcome);
+int resetDDS(const LaserProperty &laser, DeliveryOutcome *outcome);
+int saveConfigToFlash(const LaserProperty &laser, int slot, DeliveryOutcome *outcome);
+int runFlashConfig(const LaserProperty &laser, int slot, DeliveryOutcome *outcome);

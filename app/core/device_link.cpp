@@ -31,15 +31,18 @@ int writeCommand(unsigned int handle, const CmdBuffer &buffer, int length) {
 } // namespace
 
 unsigned int tcpConnect(int laser, int *result) {
-    unsigned int handle = 0;
     // The table has four records; any other index would read outside it.
     if (laser < 0 || laser >= LASER_COUNT) {
         printConnectionError(kTCP_InvalidParameter);
         if (result != nullptr)
             *result = kTCP_InvalidParameter;
-        return handle;
+        return 0;
     }
-    const LaserProperty &record = LaserProperties[laser];
+    return tcpConnect(LaserProperties[laser], result);
+}
+
+unsigned int tcpConnect(const LaserProperty &record, int *result) {
+    unsigned int handle = 0;
     const std::string host = laserText(record.host);
     // A negative port becomes a number above 65535, which the connect refuses.
     const int connected =

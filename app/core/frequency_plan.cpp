@@ -30,7 +30,7 @@ double dividerBandHigh(int index) {
     return 16.0 * DIVIDERS[index] * (150.0 - 25.0 * index);
 }
 
-int dividerIndex = 0;
+thread_local int dividerIndex = 0;
 
 int checkDividerSetting(double frequency) {
     // Written so that NaN fails the test as well.

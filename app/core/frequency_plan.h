@@ -3,7 +3,8 @@
 #pragma once
 
 // Index 0..2 into the divider list 1, 2, 4: where the last search stopped.
-extern int dividerIndex;
+// One per thread, like LibErrors and ddsClock.
+extern thread_local int dividerIndex;
 
 // Moves dividerIndex to a band holding frequency (200..6400 MHz). Returns 0
 // when no divider command is needed, else the divider of the final index.

@@ -2,7 +2,7 @@
 // resolver has no time limit that we control. The caller waits for the answer
 // only until its deadline; a resolver thread that is still busy then is left
 // to finish on its own (it owns its share of the result), so a slow name
-// server never holds the program's one thread beyond the connect limit.
+// server never holds the calling thread beyond the connect limit.
 #include "platform/posix/host_lookup.h"
 
 #include "platform/posix/tcpsupport.h"

@@ -13,7 +13,7 @@ void writeToStderr(std::string_view text) {
 }
 
 StdioSink &currentSink() {
-    static StdioSink sink = writeToStderr;
+    thread_local StdioSink sink = writeToStderr;
     return sink;
 }
 

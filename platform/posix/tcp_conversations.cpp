@@ -8,13 +8,17 @@ struct WatchListener {
 };
 
 // Trivially destructible, so that a listener removed during the program's
-// exit never touches a destroyed object.
-constinit WatchListener currentListener;
+// exit never touches a destroyed object. Per thread, as the table is: the
+// event loop that registers it watches its own thread's conversations.
+constinit thread_local WatchListener currentListener;
 
 } // namespace
 
+// Each thread holds its own conversations: a handle names a conversation of
+// the thread that opened it, and threads talking to different controllers at
+// once never share a table.
 ConversationTable &conversations() {
-    static ConversationTable table;
+    thread_local ConversationTable table;
     return table;
 }
 
@@ -24,7 +28,7 @@ Conversation *findConversation(unsigned int handle) {
 }
 
 unsigned int openConversation(Conversation conversation) {
-    static unsigned int next = 1;
+    thread_local unsigned int next = 1;
     while (next == 0 || conversations().count(next) != 0)
         ++next;
     const unsigned int handle = next++;

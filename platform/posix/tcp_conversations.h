@@ -1,6 +1,6 @@
 // The open conversations of the TCP client, by handle, and the listener that
-// an event loop registers to watch them. Plain data on the program's one
-// thread: no display and no event loop needed.
+// an event loop registers to watch them. Plain data of the calling thread:
+// no display and no event loop needed, and no lock.
 #pragma once
 
 #include "platform/posix/tcpsupport.h"

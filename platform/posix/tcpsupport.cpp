@@ -1,5 +1,6 @@
 // TCP client of the run-time layer on POSIX sockets. Every call is synchronous
-// and runs on the program's one thread; each wait carries a time limit.
+// and works on the calling thread's own conversations; each wait carries a
+// time limit.
 //
 // What a caller gets back, by cause:
 //

@@ -1,5 +1,6 @@
-// TCP client of the run-time layer: synchronous connect, write and close on the
-// program's one thread, with a conversation event callback.
+// TCP client of the run-time layer: synchronous connect, write and close, with
+// a conversation event callback. A conversation belongs to the thread that
+// opened it; threads that talk to controllers at once share nothing here.
 #pragma once
 
 #include <vector>

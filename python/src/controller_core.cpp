@@ -81,11 +81,11 @@ JournalEntry ControllerCore::entryFor(JournalAction action) const {
 }
 
 std::optional<std::string> ControllerCore::journalAppend(const JournalEntry &entry) {
-    const std::lock_guard<std::mutex> lock(journalMutex_);
     return journal_.append(entry);
 }
 
 ActionOutcome ControllerCore::ramLoad(const PlanSetting &setting) {
+    const std::lock_guard<std::mutex> oneAtATime(actionMutex_);
     ActionOutcome out;
     {
         CoreSession session;
@@ -96,8 +96,7 @@ ActionOutcome ControllerCore::ramLoad(const PlanSetting &setting) {
         } else {
             out.written = listBytes(built.build.list);
             out.hex = commandListHex(built.build.list);
-            const LaserInTable placed(session, index_, record_);
-            settleDelivery(out, deliverCommandList(index_, built.build.list), session);
+            settleDelivery(out, deliverCommandList(record_, built.build.list), session);
         }
     }
     JournalEntry entry = entryFor(JournalAction::RamLoad);
@@ -114,14 +113,20 @@ ActionOutcome ControllerCore::oneCommand(OneCommand which, int slot) {
     struct Action {
         JournalAction journal;
         const char *encoder; // its name in the encoder table
-        int (*send)(int laser, int slot);
+        int (*send)(const LaserProperty &laser, int slot);
     };
     static const Action kActions[] = {
-        {JournalAction::Reset, "ddsReset", [](int laser, int) { return resetDDS(laser); }},
-        {JournalAction::FlashSave, "setAutoConfig", saveConfigToFlash},
-        {JournalAction::FlashRun, "exctAutoConfig", runFlashConfig},
+        {JournalAction::Reset, "ddsReset",
+         [](const LaserProperty &laser, int) { return resetDDS(laser, nullptr); }},
+        {JournalAction::FlashSave, "setAutoConfig",
+         [](const LaserProperty &laser, int slot) {
+             return saveConfigToFlash(laser, slot, nullptr);
+         }},
+        {JournalAction::FlashRun, "exctAutoConfig",
+         [](const LaserProperty &laser, int slot) { return runFlashConfig(laser, slot, nullptr); }},
     };
     const Action &action = kActions[static_cast<int>(which)];
+    const std::lock_guard<std::mutex> oneAtATime(actionMutex_);
     ActionOutcome out;
     {
         CoreSession session;
@@ -129,15 +134,15 @@ ActionOutcome ControllerCore::oneCommand(OneCommand which, int slot) {
         // encoder refuses before any conversation is opened.
         encoders::ArgValue args[encoders::kMaxArgs] = {};
         args[0].i = slot;
-        Encoded encoded = encodeCommand(session, *encoders::find(action.encoder), args, ddsClock);
+        Encoded encoded =
+            encodeCommand(session, *encoders::find(action.encoder), args, record_.ddsClock);
         if (!encoded.messages.empty()) {
             out.kind = ActionOutcome::Kind::Refused;
             out.refusal.messages = std::move(encoded.messages);
         } else {
             out.hex = hexPairs(encoded.bytes.data(), encoded.bytes.size());
             out.written.push_back(std::move(encoded.bytes));
-            const LaserInTable placed(session, index_, record_);
-            settleDelivery(out, action.send(index_, slot), session);
+            settleDelivery(out, action.send(record_, slot), session);
         }
     }
     JournalEntry entry = entryFor(action.journal);

@@ -1,7 +1,7 @@
 // One laser's controller as the module drives it: the RAM load and the three
 // one-command actions, each over one conversation of the core's link, each
 // journalled as the program "python". Plain C++; the bindings call it with
-// the interpreter lock released.
+// the interpreter lock released, from any thread.
 #pragma once
 
 #include "app/core/journal.h"
@@ -43,6 +43,9 @@ class ControllerCore {
 
     LaserProperty record_;
     int index_;
-    std::mutex journalMutex_; // one Controller may be shared by threads
+    // One action at a time on one controller: a Controller shared by threads
+    // makes a second caller wait, so their bytes never meet on the wire.
+    // Controllers of different lasers act at once.
+    std::mutex actionMutex_;
     Journal journal_;
 };

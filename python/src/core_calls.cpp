@@ -10,7 +10,7 @@ CheckedBuild buildRamLoad(const CoreSession &, const LaserProperty &laser,
         std::nullopt};
     if (out.build.dacScanRequested || LibErrors.count > 0) {
         // The plan reads the same build and names the fields behind each
-        // message; it leaves the shared state as this build left it.
+        // message; it leaves this thread's state as this build left it.
         SettingPlan plan = planSetting(laser, setting);
         out.refusal = Refusal{std::move(plan.messages), std::move(plan.fields)};
     }

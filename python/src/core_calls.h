@@ -1,5 +1,5 @@
-// The module's work on the core, in plain C++: each call takes an open
-// CoreSession (the proof that the caller holds the core's lock) and hands
+// The module's work on the core, in plain C++: each call takes the open
+// CoreSession of its thread (which collects what the core prints) and hands
 // back plain values, which the bindings turn into Python objects after the
 // session has ended.
 #pragma once

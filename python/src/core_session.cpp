@@ -2,16 +2,7 @@
 
 #include "platform/posix/stdio_window.h"
 
-namespace {
-
-std::mutex &coreMutex() {
-    static std::mutex m;
-    return m;
-}
-
-} // namespace
-
-CoreSession::CoreSession() : lock_(coreMutex()) {
+CoreSession::CoreSession() {
     setStdioSink([this](std::string_view text) { printed_.append(text); });
 }
 
@@ -29,13 +20,4 @@ std::vector<std::string> CoreSession::printedLines() const {
         start = next;
     }
     return lines;
-}
-
-LaserInTable::LaserInTable(const CoreSession &, int index, const LaserProperty &record)
-    : index_(index), saved_(LaserProperties[index]) {
-    LaserProperties[index] = record;
-}
-
-LaserInTable::~LaserInTable() {
-    LaserProperties[index_] = saved_;
 }

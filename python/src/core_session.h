@@ -1,18 +1,14 @@
-// One caller at a time in the core. The core keeps its working state in
-// globals (the error list, the DDS clock, the divider index, the laser table,
-// the link's conversation table and the sink of printed texts), made for a
-// program with one thread; a Python process may call from many. Every use of
-// that state goes through a CoreSession, which holds the one process-wide
-// lock for its lifetime and collects what the core prints instead of letting
-// it reach the terminal.
+// One action in the core, on the calling thread. The core keeps an action's
+// working state (the error list, the DDS clock, the divider index, the link's
+// conversations and the sink of printed lines) per thread, so threads need no
+// lock to act at once. A CoreSession collects what the core prints on this
+// thread while it lives, instead of letting it reach the terminal.
 //
 // A session never touches Python: the bindings release the interpreter lock
-// before opening one, so that a thread waiting here never holds up the others.
+// before opening one, so that a thread waiting on the network never holds up
+// the others.
 #pragma once
 
-#include "app/tables.h"
-
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,20 +24,5 @@ class CoreSession {
     std::vector<std::string> printedLines() const;
 
   private:
-    std::unique_lock<std::mutex> lock_;
     std::string printed_;
-};
-
-// Puts a record into LaserProperties[index] for the conversation functions,
-// which find the laser's host and port there, and puts the old one back.
-class LaserInTable {
-  public:
-    LaserInTable(const CoreSession &, int index, const LaserProperty &record);
-    ~LaserInTable();
-    LaserInTable(const LaserInTable &) = delete;
-    LaserInTable &operator=(const LaserInTable &) = delete;
-
-  private:
-    int index_;
-    LaserProperty saved_;
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
@@ -124,9 +125,12 @@ void writeLasers(const std::filesystem::path &path, const std::vector<LaserRecor
     const std::vector<std::string> problems = laserTableProblems(table);
     if (!problems.empty())
         raiseLaserFileError(where, problems);
-    // Under the core's lock: a save goes through a temporary file of a fixed
-    // name beside the file, which two threads saving it at once would share.
+    // One save at a time in this process: a save goes through a temporary file
+    // of a fixed name beside the file, which two threads saving it at once
+    // would share.
+    static std::mutex saving;
     const FileSave saved = inCore([&](const CoreSession &) {
+        const std::lock_guard<std::mutex> oneSave(saving);
         return isJsonLaserPath(where) ? saveDataFile(where, laserTableToJson(table))
                                       : saveLaserFile(where, table);
     });

@@ -177,6 +177,67 @@ def test_threads_at_once_get_their_own_lists(sim):
     assert received == sorted(tuple(hex_line(b) for b in w) for _, w in results)
 
 
+def test_a_stalled_controller_holds_up_no_other_laser(unanswered_port, sim):
+    """One controller that never answers its handshake: the other lasers'
+    actions, started after it, all end before it does."""
+    finished = []
+    lock = threading.Lock()
+    entering = threading.Event()
+
+    def stalled():
+        entering.set()
+        with pytest.raises(orvendel.LinkError):
+            orvendel.Controller(laser_at(unanswered_port, index=0), journal=False).reset()
+        with lock:
+            finished.append("stalled")
+
+    def answering(index):
+        controller = orvendel.Controller(laser_at(sim.port, index=index), journal=False)
+        for _ in range(5):
+            controller.ram_load("const", 3000)
+        with lock:
+            finished.append(index)
+
+    first = threading.Thread(target=stalled)
+    first.start()
+    entering.wait(timeout=10)
+    time.sleep(0.05)  # lets the stalled call reach its connect
+    others = [threading.Thread(target=answering, args=(i,)) for i in (1, 2, 3)]
+    for t in others:
+        t.start()
+    for t in [*others, first]:
+        t.join(timeout=30)
+    assert sorted(finished[:3]) == [1, 2, 3]
+    assert finished[3:] == ["stalled"]
+
+
+def test_threads_sharing_a_controller_take_turns_on_the_wire(sim):
+    """Four threads on one Controller: each conversation is opened only after
+    the one before it closed, and holds one whole list."""
+    controller = orvendel.Controller(laser_at(sim.port), journal=False)
+    settings = [("const", 2000 + 100 * i, 0, 0) for i in range(4)]
+    expected = {tuple(hex_line(c) for c in orvendel.build_ram_load(controller.laser, *s)) for s in settings}
+    errors = []
+
+    def load(setting):
+        try:
+            for _ in range(5):
+                controller.ram_load(*setting)
+        except Exception as error:  # noqa: BLE001 - handed to the main thread
+            errors.append(error)
+
+    threads = [threading.Thread(target=load, args=(s,)) for s in settings]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(timeout=60)
+    assert errors == []
+    sim.wait_for_closes(20)
+    turns = [(line["kind"], line["conn"]) for line in sim.lines if line["kind"] in ("open", "close")]
+    assert turns == [(kind, conn) for conn in range(1, 21) for kind in ("open", "close")]
+    assert {tuple(c) for c in sim.connections().values()} == expected
+
+
 def test_the_journal_keeps_every_action(sim, start_sim, journal_home):
     controller = orvendel.Controller(laser_at(sim.port))
     written = controller.ram_load("dds-scan", 3000, 3500, 100)
