@@ -11,7 +11,10 @@
 namespace {
 
 OutOfMemoryHook outOfMemoryHook = nullptr;
-bool failNext = false; // armed only by the test seam
+// Armed only by the test seam, for the next allocation of the arming thread;
+// read by every allocation, so it is per thread like the rest of an action's
+// state.
+thread_local bool failNext = false;
 
 [[noreturn]] void exitOutOfMemory() {
     if (outOfMemoryHook != nullptr) {
@@ -31,7 +34,7 @@ void setOutOfMemoryHook(OutOfMemoryHook hook) {
 
 CmdBuffer allocCommandBuffer(int size) {
     try {
-        if (std::exchange(failNext, false))
+        if (failNext && std::exchange(failNext, false))
             throw std::bad_alloc();
         return std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc &) {

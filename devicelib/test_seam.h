@@ -4,7 +4,8 @@
 
 namespace devicelib_test_seam {
 
-// The next command-buffer allocation behaves as if the heap were exhausted.
+// The calling thread's next command-buffer allocation behaves as if the
+// heap were exhausted.
 void failNextAllocation();
 
 } // namespace devicelib_test_seam
