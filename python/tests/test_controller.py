@@ -144,31 +144,43 @@ def test_other_threads_run_while_a_controller_waits_for_its_connection(unanswere
     assert failures == ["TCP Connection Error: -11\n"]
 
 
+def run_at_once(work, args):
+    """Runs work(arg) for every arg on a thread of its own; the exceptions
+    they raised."""
+    errors = []
+    lock = threading.Lock()
+
+    def guarded(arg):
+        try:
+            work(arg)
+        except Exception as error:  # noqa: BLE001 - handed to the main thread
+            with lock:
+                errors.append(error)
+
+    threads = [threading.Thread(target=guarded, args=(a,)) for a in args]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(timeout=60)
+    return errors
+
+
 def test_threads_at_once_get_their_own_lists(sim):
     settings = [("const", 2000 + 100 * i, 0, 0) for i in range(6)] + \
                [("dds-scan", -3000 + 50 * i, -2000, 100) for i in range(6)]
     expected = {s: orvendel.build_ram_load(laser_at(sim.port), *s) for s in settings}
     rounds = 4
-    results, errors = [], []
+    results = []
     lock = threading.Lock()
 
     def load(setting):
-        try:
-            controller = orvendel.Controller(laser_at(sim.port), journal=False)
-            for _ in range(rounds):
-                written = controller.ram_load(*setting)
-                with lock:
-                    results.append((setting, written))
-        except Exception as error:  # noqa: BLE001 - handed to the main thread
+        controller = orvendel.Controller(laser_at(sim.port), journal=False)
+        for _ in range(rounds):
+            written = controller.ram_load(*setting)
             with lock:
-                errors.append(error)
+                results.append((setting, written))
 
-    threads = [threading.Thread(target=load, args=(s,)) for s in settings]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(timeout=60)
-    assert errors == []
+    assert run_at_once(load, settings) == []
     assert len(results) == rounds * len(settings)
     for setting, written in results:
         assert written == expected[setting]
@@ -217,21 +229,12 @@ def test_threads_sharing_a_controller_take_turns_on_the_wire(sim):
     controller = orvendel.Controller(laser_at(sim.port), journal=False)
     settings = [("const", 2000 + 100 * i, 0, 0) for i in range(4)]
     expected = {tuple(hex_line(c) for c in orvendel.build_ram_load(controller.laser, *s)) for s in settings}
-    errors = []
 
     def load(setting):
-        try:
-            for _ in range(5):
-                controller.ram_load(*setting)
-        except Exception as error:  # noqa: BLE001 - handed to the main thread
-            errors.append(error)
+        for _ in range(5):
+            controller.ram_load(*setting)
 
-    threads = [threading.Thread(target=load, args=(s,)) for s in settings]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(timeout=60)
-    assert errors == []
+    assert run_at_once(load, settings) == []
     sim.wait_for_closes(20)
     turns = [(line["kind"], line["conn"]) for line in sim.lines if line["kind"] in ("open", "close")]
     assert turns == [(kind, conn) for conn in range(1, 21) for kind in ("open", "close")]
