@@ -1,11 +1,15 @@
-// The panel reader against Qt's own form loader: a panel file made both ways
-// gives the same objects, properties, layouts, menus and, shown at the same
-// size, the same geometry. And a file it cannot read is refused with the line
-// and the reason.
+// The panel's widgets against Qt's own form loader used plainly: a panel file
+// made both ways gives the same objects, properties, layouts, menus and,
+// shown at the same size, the same geometry, for the shipped panel, for every
+// widget class, element and property type Designer writes, and for the
+// shipped panel saved again by Designer. A file that is no form, names a
+// class no one makes or breaks the bounds is refused with the line and why.
 #include "platform/exact_spinbox.h"
 #include "platform/lamp_widget.h"
-#include "platform/panel_file_reader.h"
+#include "platform/panel_file_guard.h"
+#include "platform/panel_widgets.h"
 #include "platform/plan_plot.h"
+#include "tests/panel/designer_corpus.h"
 #include "tests/panel/platform_panel_fixture.h"
 
 #include <QAction>
@@ -16,14 +20,16 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QMetaProperty>
+#include <QTemporaryDir>
 #include <QUiLoader>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
-// Qt's loader, making the layer's widget classes where the reader does.
+// Qt's loader, making the layer's widget classes as the panel does.
 class OracleLoader : public QUiLoader {
   public:
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
@@ -161,12 +167,7 @@ Description shownAndDescribed(std::unique_ptr<QWidget> root) {
     return d;
 }
 
-void expectSameAsQt(const QByteArray &file) {
-    const Description expected = shownAndDescribed(loadWithQt(file));
-    ASSERT_FALSE(expected.empty()) << "Qt's loader made nothing of the file";
-    QString error;
-    const Description actual = shownAndDescribed(readPanelWidgets(file, &error));
-    ASSERT_FALSE(actual.empty()) << error.toStdString();
+void expectSameDescriptions(const Description &expected, const Description &actual) {
     for (const auto &[key, value] : expected) {
         const auto it = actual.find(key);
         if (it == actual.end())
@@ -176,6 +177,15 @@ void expectSameAsQt(const QByteArray &file) {
     }
     for (const auto &[key, value] : actual)
         EXPECT_TRUE(expected.count(key) == 1) << "extra: " << key.toStdString();
+}
+
+void expectSameAsQt(const QByteArray &file) {
+    const Description expected = shownAndDescribed(loadWithQt(file));
+    ASSERT_FALSE(expected.empty()) << "Qt's loader made nothing of the file";
+    QString error;
+    const Description actual = shownAndDescribed(buildPanelWidgets(file, &error));
+    ASSERT_FALSE(actual.empty()) << error.toStdString();
+    expectSameDescriptions(expected, actual);
 }
 
 QByteArray fileBytes(const QString &path) {
@@ -190,12 +200,13 @@ QByteArray form(const QByteArray &body) {
 )" + body + "\n</ui>\n";
 }
 
-TEST(PanelReader, ShippedPanelIsBuiltAsQtsOwnLoaderBuildsIt) {
+TEST(PanelWidgets, ShippedPanelIsBuiltAsQtsOwnLoaderBuildsIt) {
     expectSameAsQt(fileBytes(paneltest::sourcePanelPath()));
 }
 
-// What the shipped panel does not use but the reader takes.
-TEST(PanelReader, OtherStructuresAreBuiltAsQtsOwnLoaderBuildsThem) {
+// What the shipped panel does not use: spacers, alignment, stretches, margins,
+// form layouts, menus and a status bar.
+TEST(PanelWidgets, OtherStructuresAreBuiltAsQtsOwnLoaderBuildsThem) {
     const QByteArray spacersAndAlignment = form(R"(
  <widget class="QWidget" name="Form">
   <layout class="QGridLayout" name="grid" rowstretch="1,0" columnstretch="2,1">
@@ -255,15 +266,113 @@ TEST(PanelReader, OtherStructuresAreBuiltAsQtsOwnLoaderBuildsThem) {
     }
 }
 
-TEST(PanelReader, FilesItCannotReadAreRefusedWithTheLineAndTheReason) {
-    const QByteArray deep = [] {
-        QByteArray open, close;
-        for (int i = 0; i < 70; ++i) {
-            open += "<widget class=\"QWidget\" name=\"w" + QByteArray::number(i) + "\">";
-            close += "</widget>";
+// Designer's files: every class of its widget box, every element, every
+// property type, a main window, and all of them in one form.
+TEST(PanelWidgets, DesignerFilesAreBuiltAsQtsOwnLoaderBuildsThem) {
+    std::vector<corpus::Form> forms = corpus::widgetForms();
+    for (corpus::Form &f : corpus::elementForms())
+        forms.push_back(std::move(f));
+    forms.push_back(corpus::propertyForm());
+    forms.push_back(corpus::mainWindowForm());
+    forms.push_back(corpus::wholeForm());
+    for (const corpus::Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        expectSameAsQt(form.xml);
+    }
+}
+
+// Opened in Designer and saved again, the shipped panel is the same panel.
+TEST(PanelWidgets, ShippedPanelSavedByDesignerBuildsTheSamePanel) {
+    const QByteArray shipped = fileBytes(paneltest::sourcePanelPath());
+    const QByteArray saved = corpus::savedByDesignerRules(shipped);
+    ASSERT_TRUE(saved.contains("<tabstops>\n  <tabstop>laserRing</tabstop>"))
+        << saved.toStdString();
+    ASSERT_TRUE(saved.contains(" <resources/>\n <connections/>\n</ui>")) << saved.toStdString();
+    QString error;
+    const Description before = shownAndDescribed(buildPanelWidgets(shipped, &error));
+    ASSERT_FALSE(before.empty()) << error.toStdString();
+    const Description after = shownAndDescribed(buildPanelWidgets(saved, &error));
+    ASSERT_FALSE(after.empty()) << error.toStdString();
+    expectSameDescriptions(before, after);
+    // And what Designer saved is what Qt's loader builds.
+    expectSameAsQt(saved);
+}
+
+// Odd values, unknown elements and references that name nothing are Qt's
+// loader's to build or leave out, as it does.
+TEST(PanelWidgets, OddFilesThatQtsLoaderBuildsAreBuiltTheSame) {
+    const QByteArray cases[] = {
+        form("<widget class=\"QWidget\" name=\"w\"><unknown>x</unknown></widget>"),
+        form("<widget class=\"QSpinBox\" name=\"s\"><property name=\"maximum\"><number>4x</number>"
+             "</property></widget>"),
+        form("<widget class=\"QLabel\" name=\"l\"><property name=\"alignment\">"
+             "<set>Qt::AlignMiddle</set></property></widget>"),
+        form("<widget class=\"QLabel\" name=\"l\"><property name=\"geometry\">"
+             "<bool>true</bool></property></widget>"),
+        form("<widget class=\"QWidget\" name=\"w\"><widget class=\"QLabel\" name=\"l\">\n"
+             "<property name=\"buddy\"><cstring>field</cstring></property></widget></widget>"),
+        form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QFormLayout\" name=\"f\">\n"
+             "<item row=\"0\" column=\"1\"><widget class=\"QLabel\" name=\"a\"/></item>\n"
+             "<item row=\"0\" column=\"1\"><widget class=\"QLabel\" name=\"b\"/></item></layout>"
+             "</widget>"),
+        form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QVBoxLayout\" name=\"v\">"
+             "<item/></layout></widget>"),
+        form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QNoLayout\" name=\"n\">"
+             "<item><widget class=\"QLabel\" name=\"l\"/></item></layout></widget>"),
+    };
+    for (const QByteArray &file : cases) {
+        SCOPED_TRACE(file.toStdString());
+        expectSameAsQt(file);
+    }
+}
+
+// A pipe or a folder where an image is named would stop or fail the loader.
+TEST(PanelWidgets, ImagesThatAreNoFilesAreRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray label = "<widget class=\"QLabel\" name=\"l\">\n<property name=\"pixmap\">";
+    const struct {
+        QByteArray file;
+        QByteArray path;
+    } cases[] = {
+        {form(label + "<pixmap>" + pipe + "</pixmap></property></widget>"), pipe},
+        {form(label + "<iconset><normaloff>" + folder +
+              "</normaloff></iconset></property></widget>"),
+         folder},
+        {form(label + "<iconset>" + pipe + "</iconset></property></widget>"), pipe},
+        {form("<widget class=\"QTextBrowser\" name=\"b\">\n<property "
+              "name=\"source\"><url><string>file://" +
+              pipe + "</string></url></property></widget>"),
+         "file://" + pipe},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_EQ(buildPanelWidgets(c.file, &error), nullptr);
+        EXPECT_EQ(error.toStdString(),
+                  "line 4: \"" + c.path.toStdString() + "\" is not a regular file");
+    }
+}
+
+TEST(PanelWidgets, FilesThatAreNoFormOrBreakTheBoundsAreRefusedWithTheLineAndTheReason) {
+    const auto nested = [](int levels, const QByteArray &open, const QByteArray &close) {
+        QByteArray opens, closes;
+        for (int i = 0; i < levels; ++i) {
+            opens += QByteArray(open).replace("%", QByteArray::number(i));
+            closes += close;
         }
-        return form(open + close);
-    }();
+        return opens + closes;
+    };
+    const auto many = [](int n, const QByteArray &element) {
+        QByteArray all;
+        for (int i = 0; i < n; ++i)
+            all += element;
+        return all;
+    };
+    const QByteArray tree = "<widget class=\"QTreeWidget\" name=\"t\">";
     struct Case {
         const char *what;
         QByteArray file;
@@ -273,58 +382,84 @@ TEST(PanelReader, FilesItCannotReadAreRefusedWithTheLineAndTheReason) {
         {"not XML", "this is not a panel", "line 1: Start tag expected."},
         {"other XML", "<html/>", "line 1: no <ui> element"},
         {"no widget", form("<resources/>"), "line 4: no top-level <widget>"},
-        {"unknown class", form("<widget class=\"QDial\" name=\"d\"/>"),
-         "line 3: no widget class \"QDial\""},
-        {"unknown element",
-         form("<widget class=\"QWidget\" name=\"w\"><zorder>x</zorder></widget>"),
-         "line 3: <zorder> is not read here"},
-        {"bad number",
-         form("<widget class=\"QSpinBox\" name=\"s\"><property name=\"maximum\"><number>4x</number>"
-              "</property></widget>"),
-         "line 3: \"4x\" is not a number"},
-        {"value kind",
-         form("<widget class=\"QLabel\" name=\"l\"><property name=\"font\"><font/>"
-              "</property></widget>"),
-         "line 3: <font> is not a value a property can hold"},
-        {"enum key",
-         form("<widget class=\"QLabel\" name=\"l\"><property name=\"alignment\">"
-              "<set>Qt::AlignMiddle</set></property></widget>"),
-         "line 3: \"Qt::AlignMiddle\" is not a value of Qt::Alignment"},
-        {"wrong type",
-         form("<widget class=\"QLabel\" name=\"l\"><property name=\"geometry\">"
-              "<bool>true</bool></property></widget>"),
-         "line 3: property \"geometry\" of QLabel cannot take this value"},
-        {"buddy",
-         form("<widget class=\"QWidget\" name=\"w\"><widget class=\"QLabel\" name=\"l\">\n"
-              "<property name=\"buddy\"><cstring>field</cstring></property>"
-              "</widget></widget>"),
-         "line 4: nothing named \"field\" for \"l\""},
-        {"connections",
-         form("<widget class=\"QWidget\" name=\"w\"/><connections><connection/></connections>"),
-         "line 3: signal connections are not supported"},
+        {"unknown class", form("<widget class=\"QNoSuchWidget\" name=\"d\"/>"),
+         "line 3: no widget class \"QNoSuchWidget\""},
+        {"unknown child class",
+         form("<widget class=\"QWidget\" name=\"w\">\n<widget class=\"QDail\" "
+              "name=\"d\"/></widget>"),
+         "line 4: no widget class \"QDail\""},
+        {"promoted from nothing",
+         form(
+             "<widget class=\"QWidget\" name=\"w\">\n<widget class=\"Knob\" name=\"k\"/></widget>\n"
+             "<customwidgets><customwidget><class>Knob</class><extends>QKnob</extends>"
+             "</customwidget></customwidgets>"),
+         "line 4: no widget class \"Knob\""},
+        {"no class", form("<widget name=\"w\"/>"), "line 3: no widget class \"\""},
         {"trailing", form("<widget class=\"QWidget\" name=\"w\"/>") + "<ui/>",
          "line 5: Extra content at end of document."},
-        {"nesting", deep, "line 3: widgets and layouts nest deeper than 64 levels"},
-        {"cell taken",
-         form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QFormLayout\" name=\"f\">\n"
-              "<item row=\"0\" column=\"1\"><spacer name=\"a\"/></item>\n"
-              "<item row=\"0\" column=\"1\"><spacer name=\"b\"/></item></layout></widget>"),
-         "line 5: row 0, column 1 of the layout is taken"},
+        {"cut off", form("<widget class=\"QWidget\" name=\"w\">").chopped(6),
+         "line 4: Premature end of document."},
+        {"nesting", form(nested(70, "<widget class=\"QWidget\" name=\"w%\">", "</widget>")),
+         "line 3: widgets and layouts nest deeper than 64 levels"},
+        {"tree items", form(tree + nested(300, "<item>", "</item>") + "</widget>"),
+         "line 3: elements nest deeper than 256 levels"},
         {"no place",
          form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QGridLayout\" name=\"g\">"
               "<item row=\"2000000000\" column=\"0\"><spacer name=\"s\"/></item></layout>"
               "</widget>"),
          "line 3: row 2000000000, column 0, spanning 1 x 1, is not a place in a layout"},
-        {"empty item",
-         form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QVBoxLayout\" name=\"v\">"
-              "<item/></layout></widget>"),
-         "line 3: <item> holds nothing"},
+        {"negative span",
+         form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QGridLayout\" name=\"g\">"
+              "<item row=\"0\" column=\"0\" colspan=\"-1\"><spacer name=\"s\"/></item></layout>"
+              "</widget>"),
+         "line 3: row 0, column 0, spanning 1 x -1, is not a place in a layout"},
+        {"no number",
+         form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QGridLayout\" name=\"g\">"
+              "<item row=\"x\" column=\"0\"><spacer name=\"s\"/></item></layout></widget>"),
+         "line 3: \"x\" is not a number"},
+        {"stretches",
+         form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QGridLayout\" name=\"g\" "
+              "rowstretch=\"" +
+              many(999, "0,") + "1\"/></widget>"),
+         "line 3: \"rowstretch\" asks for 1000 rows or columns; a panel has fewer than 1000"},
+        {"row count",
+         form("<widget class=\"QTableWidget\" name=\"t\"><property name=\"rowCount\">"
+              "<number>2000000000</number></property></widget>"),
+         "line 3: property \"rowCount\" asks for 2000000000 rows or columns; a panel has fewer "
+         "than 1000"},
+        {"rows",
+         form("<widget class=\"QTableWidget\" name=\"t\">" + many(1000, "<row/>") + "</widget>"),
+         "line 3: <row> asks for 1000 rows or columns; a panel has fewer than 1000"},
+        {"columns", form(tree + many(1000, "<column/>") + "</widget>"),
+         "line 3: <column> asks for 1000 rows or columns; a panel has fewer than 1000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QString error;
-        EXPECT_EQ(readPanelWidgets(c.file, &error), nullptr);
+        EXPECT_EQ(buildPanelWidgets(c.file, &error), nullptr);
         EXPECT_EQ(error.toStdString(), c.error);
+    }
+}
+
+// The bounds themselves are taken: a file at them is built.
+TEST(PanelWidgets, FilesAtTheBoundsAreBuilt) {
+    const QByteArray deepest = [] {
+        QByteArray open, close;
+        for (int i = 0; i < kMaxPanelNesting; ++i) {
+            open += "<widget class=\"QWidget\" name=\"w" + QByteArray::number(i) + "\">";
+            close += "</widget>";
+        }
+        return form(open + close);
+    }();
+    const QByteArray farthest =
+        form("<widget class=\"QWidget\" name=\"w\"><layout class=\"QGridLayout\" name=\"g\">"
+             "<item row=\"" +
+             QByteArray::number(kMaxPanelCells - 1) + "\" column=\"" +
+             QByteArray::number(kMaxPanelCells - 1) +
+             "\"><spacer name=\"s\"/></item></layout></widget>");
+    for (const QByteArray &file : {deepest, farthest}) {
+        QString error;
+        EXPECT_NE(buildPanelWidgets(file, &error), nullptr) << error.toStdString();
     }
 }
 
