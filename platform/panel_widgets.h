@@ -10,5 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-// The top-level widget, or null with *error saying why ("line N: ...").
+// The top-level widget, or null with *error saying why: "line N: ..." from
+// the checks, or Qt's loader's own reason for what it refuses (an element
+// that is no part of the format, which it names with its line).
 std::unique_ptr<QWidget> buildPanelWidgets(const QByteArray &bytes, QString *error);

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <iterator>
 #include <map>
-#include <memory>
 
 namespace corpus {
 
@@ -14,10 +14,6 @@ struct WidgetCase {
     const char *className;
     const char *body; // inside <widget class="..." name="...">
 };
-
-QByteArray str(const char *name, const char *value) {
-    return QByteArray("<property name=\"") + name + "\"><string>" + value + "</string></property>";
-}
 
 // Designer's widget box, Qt Widgets' classes, each with the properties,
 // items, pages and attributes Designer writes for it.

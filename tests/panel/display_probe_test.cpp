@@ -106,7 +106,7 @@ TEST(DisplayCheck, NeedsADisplayThatAnswersOnX11Only) {
     const int n = testsupport::freeDisplayNumber(); // not m: m is served now
     ASSERT_GE(n, 0) << "no second free display number";
     ASSERT_NE(m, n);
-    const std::string free = ":" + std::to_string(n), live = ":" + std::to_string(m);
+    const std::string unserved = ":" + std::to_string(n), live = ":" + std::to_string(m);
     struct Case {
         const char *name;
         DisplaySetting setting;
@@ -116,9 +116,9 @@ TEST(DisplayCheck, NeedsADisplayThatAnswersOnX11Only) {
         {"nothing named", {"", "", ""}, DisplayVerdict::NoDisplay},
         {"X11 asked for, no display", {"xcb", "", "wayland-0"}, DisplayVerdict::NoDisplay},
         {"Wayland alone", {"", "", "wayland-0"}, DisplayVerdict::Usable},
-        {"offscreen", {"offscreen", free, ""}, DisplayVerdict::Usable},
-        {"display not served", {"", free, ""}, DisplayVerdict::Unreachable},
-        {"X11 display not served", {"xcb", free, ""}, DisplayVerdict::Unreachable},
+        {"offscreen", {"offscreen", unserved, ""}, DisplayVerdict::Usable},
+        {"display not served", {"", unserved, ""}, DisplayVerdict::Unreachable},
+        {"X11 display not served", {"xcb", unserved, ""}, DisplayVerdict::Unreachable},
         {"display served", {"xcb", live, ""}, DisplayVerdict::Usable},
     };
     for (const Case &c : cases) {

@@ -298,11 +298,10 @@ TEST(PanelWidgets, ShippedPanelSavedByDesignerBuildsTheSamePanel) {
     expectSameAsQt(saved);
 }
 
-// Odd values, unknown elements and references that name nothing are Qt's
-// loader's to build or leave out, as it does.
+// Odd values, unknown layouts, cells taken twice and references that name
+// nothing are Qt's loader's to build or leave out, as it does.
 TEST(PanelWidgets, OddFilesThatQtsLoaderBuildsAreBuiltTheSame) {
     const QByteArray cases[] = {
-        form("<widget class=\"QWidget\" name=\"w\"><unknown>x</unknown></widget>"),
         form("<widget class=\"QSpinBox\" name=\"s\"><property name=\"maximum\"><number>4x</number>"
              "</property></widget>"),
         form("<widget class=\"QLabel\" name=\"l\"><property name=\"alignment\">"
@@ -324,6 +323,19 @@ TEST(PanelWidgets, OddFilesThatQtsLoaderBuildsAreBuiltTheSame) {
         SCOPED_TRACE(file.toStdString());
         expectSameAsQt(file);
     }
+}
+
+// An element that is no part of Designer's format is refused as Qt's loader
+// refuses it, with the line it stands on.
+TEST(PanelWidgets, ElementsOutsideTheFormatAreRefusedAsQtsLoaderRefusesThem) {
+    const QByteArray file =
+        form("<widget class=\"QWidget\" name=\"w\"><unknown>x</unknown></widget>");
+    EXPECT_EQ(loadWithQt(file), nullptr);
+    QString error;
+    EXPECT_EQ(buildPanelWidgets(file, &error), nullptr);
+    EXPECT_EQ(error.toStdString(), "Qt's form loader built no widget: An error has occurred while "
+                                   "reading the UI file at line 3, column 42: Unexpected element "
+                                   "unknown");
 }
 
 // A pipe or a folder where an image is named would stop or fail the loader.
