@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's warnings about odd property values would drown libFuzzer's output.
     qInstallMessageHandler(dropMessage);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: libFuzzer ends with exit(), and a QApplication
+    // destroyed among the other statics then, after Qt's icon-theme cache
+    // that a form's themed icon fills, crashes in Qt's own clean-up. The
+    // program itself ends its application before exit.
+    static QApplication &app = *new QApplication(*argc, *argv);
+    static_cast<void>(app);
     return 0;
 }
 
