@@ -72,9 +72,13 @@ int orvendelMain(int argc, char *argv[]) {
     const CommandLine line = readCommandLine(argc, argv);
     if (line.kind != CommandLine::Kind::Run)
         return answerCommandLine(line);
-    // Qt's -platform stands in for a display the environment does not name.
+    // Qt's -platform and -display stand in for what the environment names,
+    // in every form the command line takes ("-display=:1" too, which Qt
+    // itself would not read).
     if (!line.qtPlatform.empty())
         ::setenv("QT_QPA_PLATFORM", line.qtPlatform.c_str(), 1);
+    if (!line.qtDisplay.empty())
+        ::setenv("DISPLAY", line.qtDisplay.c_str(), 1);
     if (InitCVIRTE(0, argv, 0) == 0)
         return -1;
     armFirstFrameProbe();

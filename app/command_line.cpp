@@ -64,9 +64,9 @@ CommandLine readCommandLine(int argc, char *argv[]) {
         bool hasValue = false;
         const std::string_view name = optionName(arg, &value, &hasValue);
         if (name == "h" || name == "help" || name == "?")
-            return CommandLine{CommandLine::Kind::Help, {}, {}, {}};
+            return CommandLine{CommandLine::Kind::Help, {}, {}, {}, {}};
         if (name == "v" || name == "version")
-            return CommandLine{CommandLine::Kind::Version, {}, {}, {}};
+            return CommandLine{CommandLine::Kind::Version, {}, {}, {}, {}};
         if (isOneOf(name, kQtFlags))
             continue;
         if (!isOneOf(name, kQtValueOptions))
@@ -78,6 +78,8 @@ CommandLine readCommandLine(int argc, char *argv[]) {
         }
         if (name == "platform")
             line.qtPlatform = value;
+        else if (name == "display")
+            line.qtDisplay = value;
     }
     return line;
 }

@@ -35,6 +35,7 @@ struct CommandLine {
     Kind kind = Kind::Run;
     std::string laserFile;  // the first argument that is not an option
     std::string qtPlatform; // the value of Qt's -platform option
+    std::string qtDisplay;  // the value of Qt's -display option
     std::string error;      // Bad: what was wrong, one line
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/storage_messages.h"
 #include "app/tables.h"
+#include "platform/posix/stdio_window.h"
 #include "platform/userint.h"
 
 #include <string>
@@ -44,6 +45,10 @@ void SaveScanData() {
     const FileSave s =
         writeSlotFile(SLOT_FILE_NAME, LaserScans, keepFileRead ? SLOT_BACKUP_NAME : std::string());
     if (s.saved) {
+        // Only the first save after the load keeps the file, so this is said once.
+        if (!s.notKept.empty())
+            StdioPrintf("%s",
+                        msg::storage::slotSavedWithoutCopy(SLOT_FILE_NAME, s.notKept).c_str());
         keepFileRead = false;
         return;
     }

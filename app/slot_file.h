@@ -12,5 +12,6 @@ void LoadScanData();
 // Writes `LaserScans` to the slot file. The new file replaces the old one only
 // once it is completely written; on any failure a pop-up says why and the old
 // file stays whole. The first save after a load that could not take the whole
-// file keeps that file as ConfigSaves.cfg.bak.
+// file keeps that file as ConfigSaves.cfg.bak; where no copy can be made the
+// save goes on, and the Standard I/O window says so once.
 void SaveScanData();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -180,4 +181,52 @@ DisplayProbe probeXDisplay(const std::string &display, int timeoutMs) {
     if (!tcp || tcpHosts(name->host).empty())
         return {}; // a host name or transport that only the window system resolves
     return probeTcp(name->host, name->number, timeoutMs);
+}
+
+namespace {
+
+std::string fromEnv(const char *name) {
+    const char *value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The value of Qt's option `name` ("-display") in argv, as Qt reads it: the
+// word after it; "--display" is the same option.
+std::optional<std::string> qtOption(char *argv[], const std::string &name) {
+    std::optional<std::string> value;
+    for (int i = 1; argv != nullptr && argv[i] != nullptr; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg.rfind("--", 0) == 0)
+            arg.erase(0, 1);
+        if (arg == name && argv[i + 1] != nullptr)
+            value = argv[++i];
+    }
+    return value;
+}
+
+} // namespace
+
+DisplaySetting displaySettingOf(char *argv[]) {
+    DisplaySetting s;
+    s.platform = qtOption(argv, "-platform").value_or(fromEnv("QT_QPA_PLATFORM"));
+    s.x11Display = qtOption(argv, "-display").value_or(fromEnv("DISPLAY"));
+    s.waylandDisplay = fromEnv("WAYLAND_DISPLAY");
+    return s;
+}
+
+DisplayCheck checkDisplay(const DisplaySetting &setting, int timeoutMs) {
+    if (setting.platform.empty() && setting.x11Display.empty() && setting.waylandDisplay.empty())
+        return {DisplayVerdict::NoDisplay, {}};
+    const bool onX11 = setting.platform.empty() || setting.platform.rfind("xcb", 0) == 0;
+    if (!onX11)
+        return {};
+    if (setting.x11Display.empty()) // Wayland, unless X11 was asked for by name
+        return setting.platform.empty() ? DisplayCheck{}
+                                        : DisplayCheck{DisplayVerdict::NoDisplay, {}};
+    const DisplayProbe probe = probeXDisplay(setting.x11Display, timeoutMs);
+    if (probe.reach != DisplayReach::Unreachable)
+        return {};
+    return {DisplayVerdict::Unreachable, probe.why};
 }

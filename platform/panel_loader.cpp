@@ -3,8 +3,8 @@
 #include "platform/callback_table.h"
 #include "platform/controls.h"
 #include "platform/exact_spinbox.h"
-#include "platform/panel_file_reader.h"
 #include "platform/panel_registry.h"
+#include "platform/panel_widgets.h"
 #include "platform/ui_messages.h"
 
 #include <QAbstractButton>
@@ -95,7 +95,7 @@ class QuietQtMessages {
 std::unique_ptr<QWidget> buildWidgets(const char *fileName, const QByteArray &bytes) {
     const QuietQtMessages quiet;
     QString why;
-    std::unique_ptr<QWidget> root = readPanelWidgets(bytes, &why);
+    std::unique_ptr<QWidget> root = buildPanelWidgets(bytes, &why);
     if (!root)
         std::fprintf(stderr, msg::ui::kPanelFileInvalid, fileName, local(why).constData());
     return root;

@@ -24,20 +24,20 @@ constexpr int kDisplayProbeMs = 1000;
 
 // Qt ends the process when it finds no display, or cannot reach the one
 // named; tell why in one line and fail the way callers expect instead.
-bool displayUsable() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const QByteArray x11 = qgetenv("DISPLAY");
-    if (platform.isEmpty() && x11.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+bool displayUsable(char *argv[]) {
+    const DisplaySetting setting = displaySettingOf(argv);
+    const DisplayCheck check = checkDisplay(setting, kDisplayProbeMs);
+    switch (check.verdict) {
+    case DisplayVerdict::Usable:
+        return true;
+    case DisplayVerdict::NoDisplay:
         std::fputs(msg::ui::kNoDisplay, stderr);
         return false;
+    case DisplayVerdict::Unreachable:
+        break;
     }
-    const bool onX11 = platform.isEmpty() || platform.startsWith("xcb");
-    if (!onX11 || x11.isEmpty())
-        return true;
-    const DisplayProbe probe = probeXDisplay(x11.toStdString(), kDisplayProbeMs);
-    if (probe.reach != DisplayReach::Unreachable)
-        return true;
-    std::fprintf(stderr, msg::ui::kDisplayUnreachable, x11.constData(), probe.why.c_str());
+    std::fprintf(stderr, msg::ui::kDisplayUnreachable, setting.x11Display.c_str(),
+                 check.why.c_str());
     return false;
 }
 
@@ -81,7 +81,7 @@ int InitCVIRTE(int, char *argv[], int) {
         startRuntime(argv, false);
         return 1;
     }
-    if (!displayUsable())
+    if (!displayUsable(argv))
         return 0;
     Runtime &rt = startRuntime(argv, true);
     // The panel, not the last window, decides when the program ends.

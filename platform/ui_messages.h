@@ -25,24 +25,19 @@ inline constexpr char kUnknownCallback[] =
 inline constexpr char kPanelFileLine[] = "line %1: %2";
 inline constexpr char kPanelFileNoUi[] = "no <ui> element";
 inline constexpr char kPanelFileNoWidget[] = "no top-level <widget>";
-inline constexpr char kPanelFileElement[] = "<%1> is not read here";
 inline constexpr char kPanelFileWidgetClass[] = "no widget class \"%1\"";
-inline constexpr char kPanelFileLayoutClass[] = "no layout class \"%1\"";
-inline constexpr char kPanelFileValueKind[] = "<%1> is not a value a property can hold";
 inline constexpr char kPanelFileBadValue[] = "\"%1\" is not a %2";
-inline constexpr char kPanelFileBadKeys[] = "\"%1\" is not a value of %2";
-inline constexpr char kPanelFileNoValue[] = "property \"%1\" holds no value";
-inline constexpr char kPanelFileNoProperty[] = "%2 has no property \"%1\"";
-inline constexpr char kPanelFileNoEnum[] = "property \"%1\" of %2 takes no enum or set";
-inline constexpr char kPanelFileRefused[] = "property \"%1\" of %2 cannot take this value";
-inline constexpr char kPanelFileNoName[] = "nothing named \"%1\" for \"%2\"";
 inline constexpr char kPanelFileTooDeep[] = "widgets and layouts nest deeper than %1 levels";
-inline constexpr char kPanelFileConnections[] = "signal connections are not supported";
-inline constexpr char kPanelFileEmptyItem[] = "<item> holds nothing";
+inline constexpr char kPanelFileElementsTooDeep[] = "elements nest deeper than %1 levels";
 inline constexpr char kPanelFileBadPlace[] =
     "row %1, column %2, spanning %3 x %4, is not a place in a layout";
-inline constexpr char kPanelFileCellTaken[] = "row %1, column %2 of the layout is taken";
-inline constexpr char kPanelFileItemOutside[] = "<item> of a %1 that holds no items";
+// %1: what asks (an attribute, a property, an element), %2: how many, %3: the bound.
+inline constexpr char kPanelFileTooManyCells[] =
+    "%1 asks for %2 rows or columns; a panel has fewer than %3";
+inline constexpr char kPanelFilePropertyNamed[] = "property \"%1\"";
+inline constexpr char kPanelFileNotAFile[] = "\"%1\" is not a regular file";
+// Qt's form loader made nothing of a file that passed the checks above.
+inline constexpr char kPanelFileNotBuilt[] = "Qt's form loader built no widget: %1";
 
 // Start-up without a usable display.
 inline constexpr char kNoDisplay[] =

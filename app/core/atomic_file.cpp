@@ -100,6 +100,15 @@ bool resolveTarget(const std::string &path, Target &t, std::string &why) {
     return false;
 }
 
+// Whether a plain write of the file would be allowed: replacing it beside
+// would need only the folder's permission, and must not take more than that
+// write. Root may write any file, so its owner's write bit stands for root.
+bool writableByUs(const Target &t) {
+    if (::geteuid() == 0)
+        return (t.st.st_mode & S_IWUSR) != 0;
+    return ::faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool writeAll(int fd, std::string_view bytes, std::string &why) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -216,9 +225,9 @@ FileSave saveInPlace(const Target &t, std::string_view bytes, const std::string 
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) // replaced since the check
         return failed(text::kWhyNotRegular);
-    std::string why;
-    if (!keepOriginalAs.empty() && !keepByCopy(t.path, keepOriginalAs, why))
-        return failed(why);
+    std::string why, notKept;
+    if (!keepOriginalAs.empty())
+        keepByCopy(t.path, keepOriginalAs, notKept);
     if (!writeAll(fd.get(), bytes, why))
         return failed(why);
     if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
@@ -228,15 +237,16 @@ FileSave saveInPlace(const Target &t, std::string_view bytes, const std::string 
     FileSave s;
     s.saved = true;
     s.inPlace = true;
+    s.notKept = std::move(notKept);
     return s;
 }
 
 FileSave saveBeside(const Target &t, const std::string &tmp, UniqueFd fd, std::string_view bytes,
                     const std::string &keepOriginalAs) {
-    std::string why;
-    const bool ready =
-        writeAll(fd.get(), bytes, why) && syncAndClose(fd, why) &&
-        (keepOriginalAs.empty() || !t.exists || keepByLink(t.path, keepOriginalAs, why));
+    std::string why, notKept;
+    const bool ready = writeAll(fd.get(), bytes, why) && syncAndClose(fd, why);
+    if (ready && !keepOriginalAs.empty() && t.exists)
+        keepByLink(t.path, keepOriginalAs, notKept);
     if (!ready) {
         ::unlink(tmp.c_str());
         return failed(why);
@@ -250,6 +260,7 @@ FileSave saveBeside(const Target &t, const std::string &tmp, UniqueFd fd, std::s
         return failed(why);
     FileSave s;
     s.saved = true;
+    s.notKept = std::move(notKept);
     return s;
 }
 
@@ -269,6 +280,8 @@ FileSave saveDataFile(const std::string &path, std::string_view bytes,
         return failed(text::whyCannotCreate(errnoText(ENOENT)));
     if (!resolveTarget(path, t, why))
         return failed(why);
+    if (t.exists && !writableByUs(t))
+        return failed(text::whyCannotWrite(errnoText(EACCES)));
     const std::string tmp = temporaryPathFor(t.path);
     int error = 0;
     UniqueFd fd = createTemporary(tmp, t, error);

@@ -10,6 +10,7 @@ struct FileSave {
     bool saved = false;
     bool inPlace = false; // written over the old file: the folder allows no new file
     std::string why;      // one line for the operator when not saved
+    std::string notKept;  // saved, but the old file could not be kept first: why
 };
 
 // Makes `bytes` the whole content of the file at `path`, creating it if need
@@ -21,11 +22,13 @@ struct FileSave {
 // file's permission bits plus owner read and write), written whole, synced,
 // renamed over the old file, then the folder synced. A failed write or sync
 // leaves the old file as it was. Where the folder takes no new file but the
-// old file is writable, the file is written in place instead.
+// old file is writable, the file is written in place instead. A file that
+// the running user may not write is left alone and the save fails, as a
+// plain write would; root is held to the owner's write bit.
 //
 // With `keepOriginalAs`, the old file is kept under that name first (a hard
-// link where the folder allows one, else a copy); the save fails rather than
-// replace it without its copy.
+// link where the folder allows one, else a copy). Where no copy can be made
+// the file is saved all the same, and `notKept` says why it was not kept.
 FileSave saveDataFile(const std::string &path, std::string_view bytes,
                       const std::string &keepOriginalAs = {});
 

@@ -96,8 +96,9 @@ SlotFileLoad readSlotFile(const std::string &path, SlotTable &table) {
     SlotFileLoad r;
     r.filled = fillTable(image.bytes, table);
     // A cut file loses its bytes past the table at the first save, a short
-    // one whatever its partial record held: both are kept first.
-    r.keepOriginal = image.cut || r.filled < SLOT_RECORDS;
+    // one whatever its partial record held, and a text-mode image is only
+    // read as one by a guess: all are kept first.
+    r.keepOriginal = image.cut || image.textMode || r.filled < SLOT_RECORDS;
     if (r.filled < SLOT_RECORDS) {
         r.status = SlotLoad::Short;
         r.why = msg::storage::whySlotShort(image.bytes.size(), SCAN_FILE_SIZE, r.filled);

@@ -12,8 +12,8 @@
 
 // Name of the slot file; it has no folder, so it lies in the working directory.
 inline constexpr char SLOT_FILE_NAME[] = "ConfigSaves.cfg";
-// Copy of a slot file that a save would lose bytes of, kept when the first
-// save replaces it.
+// Copy of a slot file that a save would lose bytes of, or that was read as
+// the earlier program's text-mode image, kept when the first save replaces it.
 inline constexpr char SLOT_BACKUP_NAME[] = "ConfigSaves.cfg.bak";
 
 using SlotTable = ScanSlot[LASER_COUNT][SLOT_COUNT];

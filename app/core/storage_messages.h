@@ -75,6 +75,14 @@ inline std::string whyNoBackup(const std::string &backupName, const std::string 
 // refused on loading is not written. The faults follow, one a line.
 inline constexpr char kWhyJsonChecks[] =
     "A JSON laser file takes only values a controller can use:";
+// Said once in the Standard I/O window when a save went on without the copy
+// of the file read at start. %s: the file's name, then why no copy was made.
+inline std::string slotSavedWithoutCopy(const std::string &fileName, const std::string &notKept) {
+    return fileName +
+           " was saved, but the bytes of the file read at start that the slots do not hold "
+           "were not kept. " +
+           notKept + "\n";
+}
 inline std::string whyTooLargeToCopy(std::size_t limit) {
     return "It holds more than " + std::to_string(limit) + " bytes, too many to copy.";
 }

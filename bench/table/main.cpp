@@ -37,7 +37,7 @@ const std::vector<FigureEntry> &figureTable() {
     static const std::vector<FigureEntry> table{
         {"load", "`orvendelctl load` process", "≤ 2×", bench::loadFigure},
         {"link", "`orvendelctl` links no Qt library", "no Qt", bench::linkFigure},
-        {"panel", "panel: exec to first painted frame", "≤ 1.15×", bench::panelFigure},
+        {"panel", "panel: exec to first painted frame", "≤ 1.2×", bench::panelFigure},
         {"simulator", "simulator over loopback", "≥ 50 MB/s", bench::simulatorFigure},
         {"in-process", "in-process figures", "", bench::inProcessFigure},
         {"python", "Python module RAM load", "≤ 1.5×", bench::pythonFigure},

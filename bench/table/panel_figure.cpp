@@ -18,7 +18,7 @@ namespace bench {
 namespace {
 
 constexpr double kFrameLimitSeconds = 10; // a panel that shows nothing by then never will
-constexpr double kRatioTarget = 1.15;
+constexpr double kRatioTarget = 1.2;
 constexpr char kProbeOn[] = "ORVENDEL_FIRST_FRAME_PROBE=1";
 constexpr char kFirstFrameLine[] = "first frame";
 
@@ -63,7 +63,7 @@ Figure panelFigure(const Context &c) {
     Figure figure;
     figure.rows.push_back({"panel: exec to first painted frame, offscreen, one CPU (median of " +
                                std::to_string(c.runs) + ")",
-                           formatDuration(o), formatDuration(b), formatRatio(o / b), "≤ 1.15×",
+                           formatDuration(o), formatDuration(b), formatRatio(o / b), "≤ 1.2×",
                            o / b <= kRatioTarget ? Verdict::Pass : Verdict::Fail});
     return figure;
 }

@@ -128,4 +128,52 @@ TEST(ProgramDisplay, UnreachableDisplayEndsWithOneLineAndMinusOne) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(SLOT_FILE_NAME))));
 }
 
+// Qt's own -display and -platform options are what the start-up check
+// looks at: a display named there and not served, or X11 asked for with no
+// display, ends the program with one line and exit status 255.
+TEST(ProgramDisplay, DisplayAndPlatformOptionsAreChecked) {
+    const int n = testsupport::freeDisplayNumber();
+    ASSERT_GE(n, 0) << "no free display number";
+    const QString display = QStringLiteral(":%1").arg(n);
+    const std::string unreachable = "Orvendel: display \"" + display.toStdString() +
+                                    "\" cannot be reached: /tmp/.X11-unix/X" + std::to_string(n) +
+                                    ": No such file or directory\n";
+    const std::string noDisplay =
+        "Orvendel: no display: set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM\n";
+    struct Case {
+        const char *name;
+        QStringList args;
+        const char *environmentDisplay; // DISPLAY, or none
+        std::string err;
+    };
+    const Case cases[] = {
+        {"-display, no DISPLAY", {"-display", display}, nullptr, unreachable},
+        {"--display=, no DISPLAY", {"--display=" + display}, nullptr, unreachable},
+        {"-display over DISPLAY", {"-display", display}, ":0", unreachable},
+        {"-platform xcb, no DISPLAY", {"-platform", "xcb"}, nullptr, noDisplay},
+        {"-platform xcb -display", {"-platform", "xcb", "-display", display}, nullptr, unreachable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        testsupport::ProgramOptions options;
+        options.workingDirectory = dir.path();
+        options.env = offscreenEnvironment(dir.path());
+        for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+            options.env.remove(QString::fromLatin1(name));
+        if (c.environmentDisplay != nullptr)
+            options.env.insert(QStringLiteral("DISPLAY"),
+                               QString::fromLatin1(c.environmentDisplay));
+
+        const testsupport::ProgramRun run = testsupport::runProgram(
+            testsupport::builtProgram(QStringLiteral("orvendel")), c.args, options);
+
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(SLOT_FILE_NAME))));
+    }
+}
+
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(AtomicFileTest, NewFileIsCreatedWithTheUsualMode) {
 
 TEST_F(AtomicFileTest, ReplacementKeepsTheOldModeWithOwnerReadAndWrite) {
     const mode_t modes[][2] = {
-        {0600, 0600}, {0640, 0640}, {0444, 0644}, {0200, 0600}, {0755, 0755}};
+        {0600, 0600}, {0640, 0640}, {0244, 0644}, {0200, 0600}, {0755, 0755}};
     for (const auto &m : modes) {
         SCOPED_TRACE(testing::Message() << std::oct << m[0]);
         writeBytes(at("slots"), OLD_BYTES);
@@ -243,11 +243,12 @@ TEST_F(AtomicFileTest, OldFileIsKeptUnderTheBackupNameFirst) {
 }
 
 // In a locked folder the backup can only be a copy written over an existing
-// backup file; with none there, the old file is not given up.
-TEST_F(AtomicFileTest, LockedFolderCopiesTheOldFileOrKeepsIt) {
+// backup file; with none there, the file is saved all the same and the save
+// says why the old one was not kept.
+TEST_F(AtomicFileTest, LockedFolderCopiesTheOldFileOrSavesWithoutIt) {
     writeBytes(at("slots"), OLD_BYTES);
     writeBytes(at("slots.bak"), "an older backup");
-    FileSave copied, refused;
+    FileSave copied, uncopied;
     {
         const PermissionBitsBind bits;
         if (!permissionsBind(dir.path()))
@@ -260,14 +261,40 @@ TEST_F(AtomicFileTest, LockedFolderCopiesTheOldFileOrKeepsIt) {
         ASSERT_TRUE(QFile::remove(at("slots.bak")));
         writeBytes(at("slots"), OLD_BYTES);
         ASSERT_TRUE(lockFolder(dir.path()));
-        refused = save(at("slots"), at("slots.bak"));
+        uncopied = save(at("slots"), at("slots.bak"));
     }
     unlockFolder(dir.path());
     expectSaved(copied, true);
-    expectRefused(refused, "The file read at start could not be kept as slots.bak. "
-                           "The file cannot be created: Permission denied");
-    EXPECT_EQ(readBytes(at("slots")), OLD_BYTES);
+    EXPECT_EQ(copied.notKept, "");
+    expectSaved(uncopied, true);
+    EXPECT_EQ(uncopied.notKept, "The file read at start could not be kept as slots.bak. "
+                                "The file cannot be created: Permission denied");
+    EXPECT_EQ(readBytes(at("slots")), NEW_BYTES);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"slots"});
+}
+
+// A file without write permission is not replaced, though its folder would
+// allow it: for root, held to the owner's write bit, and for any other user.
+TEST_F(AtomicFileTest, FileWithoutWritePermissionIsLeftAlone) {
+    for (const mode_t mode : {0444, 0400, 0555, 0044}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        writeBytes(at("slots"), OLD_BYTES);
+        ASSERT_EQ(::chmod(QFile::encodeName(at("slots")).constData(), mode), 0);
+        const EntryKind old = entryKind(at("slots"));
+        expectRefused(save(at("slots"), at("slots.bak")),
+                      "The file cannot be written: Permission denied");
+        const std::string other = asBoundUser({dir.path(), at("slots")}, [this] {
+            const FileSave s = save(at("slots"));
+            return (s.saved ? "saved: " : "refused: ") + s.why;
+        });
+        EXPECT_EQ(other, "refused: The file cannot be written: Permission denied");
+        EXPECT_EQ(entryKind(at("slots")), old);
+        EXPECT_EQ(modeOf(at("slots")), mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(at("slots")).constData(), 0600), 0);
+        EXPECT_EQ(readBytes(at("slots")), OLD_BYTES);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{"slots"});
+        ASSERT_TRUE(QFile::remove(at("slots")));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/core/storage_test_seam.h"
 #include "app/slot_file.h"
 #include "app/tables.h"
+#include "platform/posix/stdio_window.h"
 #include "storage_support.h"
 
 #include <QDir>
@@ -160,6 +161,12 @@ TEST_F(SlotFileTest, TextModeImageOfTheEarlierProgramIsRead) {
     EXPECT_EQ(LaserScans[0][0].mode, 10);
     SaveScanData();
     EXPECT_EQ(readBytes(CFG), table); // saved as the plain image from now on
+    // Reading it as a text-mode image is a guess: the first save keeps it.
+    EXPECT_EQ(readBytes(BAK), stored);
+    LaserScans[0][0].mode = 1;
+    SaveScanData();
+    EXPECT_EQ(readBytes(BAK), stored);
+    expectFolderHolds({CFG, BAK});
 }
 
 TEST_F(SlotFileTest, LongerFileThatIsNoTextImageIsCut) {
@@ -306,6 +313,62 @@ TEST_F(SlotFileTest, SaveIntoReadOnlyFolderWritesTheFileInPlace) {
     QByteArray firstSave = original;
     putI32(firstSave, 3 * 160 + 4 * 32 + 24, 2);
     EXPECT_EQ(readBytes(CFG), firstSave);
+    expectFolderHolds({CFG});
+}
+
+// A slot file of another size in a folder that takes no new file (not even
+// the copy of it) is saved where it lies all the same: the flash saves are
+// not lost, and the Standard I/O window says once what was not kept.
+TEST_F(SlotFileTest, FileOfAnotherSizeInALockedFolderIsSavedInPlaceAndSaidOnce) {
+    writeBytes(CFG, numberedImage() + QByteArray(10, '\x77'));
+    const EntryKind before = entryKind(CFG);
+    const std::string report = asBoundUser({dir.path(), dir.filePath(CFG)}, [this] {
+        std::string printed;
+        setStdioSink([&printed](std::string_view text) { printed += text; });
+        if (::chmod(".", 0555) != 0)
+            return std::string("cannot lock the folder");
+        LoadScanData();
+        LaserScans[1][1].mode = 3;
+        SaveScanData();
+        LaserScans[1][1].mode = 4;
+        SaveScanData();
+        return printed + "pop-ups: " + std::to_string(popups.events.size());
+    });
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+    EXPECT_EQ(report, "ConfigSaves.cfg was saved, but the bytes of the file read at start that "
+                      "the slots do not hold were not kept. The file read at start could not be "
+                      "kept as ConfigSaves.cfg.bak. The file cannot be created: Permission "
+                      "denied\npop-ups: 0");
+    QByteArray saved = numberedImage();
+    putI32(saved, 160 + 32 + 24, 4);
+    EXPECT_EQ(readBytes(CFG), saved);
+    EXPECT_EQ(entryKind(CFG), before);
+    expectFolderHolds({CFG});
+}
+
+// A slot file the lab made read-only keeps its bytes and its mode, and each
+// save says why, for root (held to the owner's write bit) as for any user.
+TEST_F(SlotFileTest, ReadOnlyFileIsLeftAloneAndTheSaveSaysWhy) {
+    const QByteArray original = numberedImage();
+    writeBytes(CFG, original);
+    ASSERT_TRUE(QFile::setPermissions(CFG, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+    const EntryKind before = entryKind(CFG);
+    LoadScanData();
+    LaserScans[2][0].mode = 1;
+    SaveScanData();
+    expectOnlySaveError("The file cannot be written: Permission denied");
+    const std::string other = asBoundUser({dir.path(), dir.filePath(CFG)}, [] {
+        const FileSave s = writeSlotFile(SLOT_FILE_NAME, LaserScans);
+        return (s.saved ? "saved: " : "refused: ") + s.why;
+    });
+    EXPECT_EQ(other, "refused: The file cannot be written: Permission denied");
+    EXPECT_EQ(readBytes(CFG), original);
+    EXPECT_EQ(entryKind(CFG), before);
+    struct stat st {};
+    ASSERT_EQ(::stat("ConfigSaves.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
     expectFolderHolds({CFG});
 }
 

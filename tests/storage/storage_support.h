@@ -10,11 +10,15 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,6 +26,8 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -100,6 +106,69 @@ class FileSizeLimit {
     void (*oldHandler_)(int) = SIG_DFL;
     bool ok_ = false;
 };
+
+// The user that permission bits bind when the tests run as root.
+inline constexpr uid_t kUnprivilegedUser = 65534; // "nobody"
+
+// Runs `body` in a forked child as a user whom permission bits bind, as a
+// lab's operator is bound: "nobody" when this process runs as root (the
+// `owned` paths are given to that user first), else this process's own user.
+// Returns what body returns, or "child failed: ..." when the child could not
+// run it. The child shares nothing back but that text.
+inline std::string asBoundUser(const QStringList &owned, const std::function<std::string()> &body) {
+    const bool root = ::geteuid() == 0;
+    if (root)
+        for (const QString &path : owned)
+            if (::chown(QFile::encodeName(path).constData(), kUnprivilegedUser,
+                        kUnprivilegedUser) != 0)
+                return "child failed: cannot give " + path.toStdString() + " away";
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "child failed: no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        std::string out;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedUser) != 0 ||
+                     ::setuid(kUnprivilegedUser) != 0))
+            out = "child failed: cannot become another user";
+        else
+            out = body();
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(ends[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0); // no destructors of the parent's objects in the child
+    }
+    ::close(ends[1]);
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buf[4096];
+    while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{ends[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::read(ends[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    if (pid < 0)
+        return "child failed: no fork";
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return "child failed: did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return out;
+}
 
 // The names in `folder`, hidden ones included, sorted.
 inline QStringList folderEntries(const QString &folder) {
