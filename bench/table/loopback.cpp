@@ -97,6 +97,21 @@ UniqueFd connectWhenListening(std::uint16_t port, Clock::time_point deadline) {
     }
 }
 
+double actionsToClose(std::uint16_t port, const std::vector<std::vector<std::uint8_t>> &actions,
+                      std::size_t count, Clock::time_point hardLimit) {
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        UniqueFd fd = connectWhenListening(port, hardLimit);
+        if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK) != 0)
+            fail("socket options");
+        writeAll(fd.get(), actions[i % actions.size()], hardLimit);
+        if (::shutdown(fd.get(), SHUT_WR) != 0)
+            fail("ending the stream");
+        waitForClose(fd.get(), hardLimit);
+    }
+    return secondsBetween(start, Clock::now());
+}
+
 StreamRun streamToClose(int fd, std::span<const std::uint8_t> piece, std::uint64_t total,
                         double budget, Clock::time_point hardLimit) {
     if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer) != 0 ||
