@@ -34,10 +34,11 @@ StreamRun streamToClose(int fd, std::span<const std::uint8_t> piece, std::uint64
 
 // One conversation per action, as the core holds them: connect, write the
 // action's bytes, end the stream, wait for the server's close; `count`
-// actions in turn, taking `actions` round. The seconds from the first connect
-// to the last close. Throws std::runtime_error on a failed step or when
-// `hardLimit` passes.
+// actions, taking `actions` round, on `clients` threads at once (several
+// scripts or lasers at a time). The seconds from the first connect to the
+// last close. Throws std::runtime_error on a failed step or when `hardLimit`
+// passes.
 double actionsToClose(std::uint16_t port, const std::vector<std::vector<std::uint8_t>> &actions,
-                      std::size_t count, Clock::time_point hardLimit);
+                      std::size_t count, int clients, Clock::time_point hardLimit);
 
 } // namespace bench

@@ -32,7 +32,11 @@ constexpr unsigned kVariedSeed = 21;
 constexpr std::size_t kConnections = 10'000;     // actions of a connection-per-action run
 constexpr std::size_t kCheckConnections = 500;   // the same in a check
 constexpr double kConnectionsLimitSeconds = 120; // 10,000 actions at 100 per second
-constexpr int kRounds = 3;                       // median of three
+// Conversations at once: with one, the figure is the loopback round trip of
+// a connection as much as the simulator's work (the bare sink manages about
+// 2,300 a second on a loaded 2-core machine).
+constexpr int kClients = 4;
+constexpr int kRounds = 3; // median of three
 constexpr double kStartLimitSeconds = 10;
 constexpr double kDrainLimitSeconds = 60; // after the budget, for what is still queued
 constexpr double kTargetBytesPerSecond = 50e6;
@@ -101,12 +105,13 @@ Workload connectionsOf(std::vector<std::vector<std::uint8_t>> actions, const Con
     const std::size_t count = c.checkOnly ? kCheckConnections : kConnections;
     auto shared =
         std::make_shared<const std::vector<std::vector<std::uint8_t>>>(std::move(actions));
-    return {"varied actions, one connection each (" + std::to_string(count) + ")",
+    return {"varied actions, one connection each (" + std::to_string(count) + ", " +
+                std::to_string(kClients) + " at once)",
             {"--exit-after-connections", std::to_string(count)},
             {std::to_string(count)},
             [shared, count](std::uint16_t port) {
-                const double seconds =
-                    actionsToClose(port, *shared, count, deadlineIn(kConnectionsLimitSeconds));
+                const double seconds = actionsToClose(port, *shared, count, kClients,
+                                                      deadlineIn(kConnectionsLimitSeconds));
                 return std::pair{static_cast<double>(count) / seconds, false};
             },
             [](double perSecond) { return std::to_string(static_cast<long>(perSecond)) + "/s"; },

@@ -93,7 +93,7 @@ TEST(BenchLoopbackSink, ServesTheConnectionsItIsToldOneAfterAnother) {
     bench::Child sink(launch);
     const std::vector<std::vector<std::uint8_t>> actions = bench::variedActions(2, 1);
 
-    bench::actionsToClose(port, actions, 3, bench::deadlineIn(kLimitSeconds));
+    bench::actionsToClose(port, actions, 3, 2, bench::deadlineIn(kLimitSeconds));
 
     const std::optional<bench::Finished> end = sink.wait(bench::deadlineIn(kLimitSeconds));
     ASSERT_TRUE(end.has_value());
@@ -125,7 +125,7 @@ TEST(BenchVariedActions, EachIsAWholeConversationOfTheKindsClaimed) {
         return sim.readAll(bench::deadlineIn(kLimitSeconds), kOutputLimit);
     });
 
-    bench::actionsToClose(port, actions, kCount, bench::deadlineIn(kLimitSeconds));
+    bench::actionsToClose(port, actions, kCount, 3, bench::deadlineIn(kLimitSeconds));
     const std::string lines = out.get();
 
     std::size_t closes = 0;
