@@ -41,14 +41,18 @@ tsan: deps
 # The measurement table (bench/table): each figure of ours beside its bare
 # baseline, measured in the same run on a release build. BENCH_ARGS passes
 # options to the driver, e.g. BENCH_ARGS="--runs 41 --only panel".
+# BENCH_PRESET=dev with BENCH_ARGS="$(BENCH_CHECK)" is the short check CI runs
+# on the build its tests used: every figure measured, no target enforced.
 # Configured every time, so that a release tree made before Google Benchmark
 # was installed gains its benchmarks.
 BENCH_ARGS ?=
+BENCH_PRESET ?= release
+BENCH_CHECK = --runs 3 --sim-seconds 2 --check-only
 bench:
 	@scripts/install-deps --bench
-	cmake --preset release $(LAUNCHER) >/dev/null
-	cmake --build --preset release -j $(JOBS)
-	build-release/bin/orvendel-bench-table $(BENCH_ARGS)
+	cmake --preset $(BENCH_PRESET) $(LAUNCHER) >/dev/null
+	cmake --build --preset $(BENCH_PRESET) -j $(JOBS)
+	$(call build_dir,$(BENCH_PRESET))/bin/orvendel-bench-table $(BENCH_ARGS)
 
 # Each fuzzer runs briefly on its committed seeds; new finds go to build-fuzz/corpus,
 # crashing inputs to build-fuzz/artifacts. FUZZ_SECONDS sets the time per fuzzer;

@@ -51,15 +51,21 @@ def parse_args():
 
 
 class Simulator:
-    """orvendel-sim on a free loopback port; its lines are read and dropped."""
+    """orvendel-sim with `listeners` listeners on free loopback ports (`ports`,
+    `port` the first); its lines are read and dropped. `extra` adds options."""
 
-    def __init__(self, binary):
-        self.proc = subprocess.Popen([str(binary), "--listen", "127.0.0.1:0"],
+    def __init__(self, binary, listeners=1, extra=()):
+        listens = [a for _ in range(listeners) for a in ("--listen", "127.0.0.1:0")]
+        self.proc = subprocess.Popen([str(binary), *listens, *extra],
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        first = self.proc.stdout.readline()  # "listening 127.0.0.1:PORT"
-        if not first.startswith("listening "):
-            raise SystemExit(f"the simulator did not start: {first!r}")
-        self.port = int(first.split()[1].rsplit(":", 1)[1])
+        self.ports = []
+        for _ in range(listeners):
+            line = self.proc.stdout.readline()  # "listening 127.0.0.1:PORT"
+            if not line.startswith("listening "):
+                self.stop()
+                raise SystemExit(f"the simulator did not start: {line!r}")
+            self.ports.append(int(line.split()[1].rsplit(":", 1)[1]))
+        self.port = self.ports[0]
         threading.Thread(target=self._drain, daemon=True).start()
 
     def _drain(self):

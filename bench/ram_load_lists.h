@@ -23,4 +23,11 @@ std::vector<std::uint8_t> ddsScanLoad();
 // Both loads one after the other, repeated until at least `size` bytes.
 std::vector<std::uint8_t> loadStream(std::size_t size);
 
+// `count` actions as a lab sends them, each the bytes of one conversation,
+// the same for the same seed: four in five a RAM load of random settings
+// that the build accepts (constant frequency or DDS scan, either sign, any
+// divider; the DAC scan sends nothing), the others a reset, flash save or
+// flash run of a random slot.
+std::vector<std::vector<std::uint8_t>> variedActions(std::size_t count, unsigned seed);
+
 } // namespace bench

@@ -1,10 +1,11 @@
-/* The bare side of the simulator's throughput figure: a loopback server that
- * takes one connection, reads everything and discards it, and closes when the
- * peer ends its stream. What loopback carries when nobody decodes.
+/* The bare side of the simulator's figures: a loopback server that takes
+ * connections one after another, reads everything of each and discards it,
+ * and closes each when the peer ends its stream. What loopback carries when
+ * nobody decodes.
  *
- * Usage: bench-loopback-sink PORT
- * Exit status: 0 after one connection read to its end, 2 bad usage, 3 a
- * failed bind, accept or read. */
+ * Usage: bench-loopback-sink PORT [CONNECTIONS]   (CONNECTIONS: 1 when not given)
+ * Exit status: 0 after the connections were each read to their end, 2 bad
+ * usage, 3 a failed bind, accept or read. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -47,10 +48,11 @@ static int serveOne(int listener) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return EXIT_USAGE;
     const long port = strtol(argv[1], NULL, 10);
-    if (port <= 0 || port > 65535)
+    const long connections = argc == 3 ? strtol(argv[2], NULL, 10) : 1;
+    if (port <= 0 || port > 65535 || connections <= 0)
         return EXIT_USAGE;
     struct sockaddr_in self;
     memset(&self, 0, sizeof self);
@@ -65,8 +67,12 @@ int main(int argc, char **argv) {
     int status = EXIT_LINK;
     if (setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
         bind(listener, (const struct sockaddr *)&self, sizeof self) == 0 &&
-        listen(listener, 1) == 0 && serveOne(listener) == 0)
+        listen(listener, SOMAXCONN) == 0) {
         status = 0;
+        for (long i = 0; i < connections && status == 0; ++i)
+            if (serveOne(listener) != 0)
+                status = EXIT_LINK;
+    }
     close(listener);
     return status;
 }

@@ -1,7 +1,7 @@
 // The figures of the measurement table. Each measures our side and its bare
 // baseline in the same run, interleaved where the runs are whole processes,
 // and returns its rows; a figure that cannot be measured says why in its row
-// (or throws std::runtime_error with the reason).
+// (or throws std::runtime_error with the reason), which fails the table.
 #pragma once
 
 #include "bench/table/table.h"
@@ -18,6 +18,7 @@ struct Context {
     std::filesystem::path work;           // a scratch folder of this run
     int runs = 21;                        // per side of a whole-process figure
     double simBudgetSeconds = 20;         // per simulator run
+    bool checkOnly = false;               // a short run: each figure does less work
     std::vector<std::string> environment; // of every child: offscreen Qt, scratch XDG folders
 
     std::string program(const char *name) const { return (binDir / name).string(); }
@@ -34,5 +35,6 @@ Figure panelFigure(const Context &context);
 Figure simulatorFigure(const Context &context);
 Figure inProcessFigure(const Context &context);
 Figure pythonFigure(const Context &context);
+Figure threadsFigure(const Context &context);
 
 } // namespace bench

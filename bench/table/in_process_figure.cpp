@@ -55,8 +55,9 @@ nlohmann::json runBenchmarks(const Context &c) {
     launch.argv = {c.program("orvendel-bench"),
                    std::string("--benchmark_filter=^(") + kDecoder + "|" + kDecoderBaseline + "|" +
                        kBuild + "|" + kBareBuild + ")$",
-                   "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                   "--benchmark_format=json"};
+                   // Two repetitions are the fewest that report a median.
+                   c.checkOnly ? "--benchmark_repetitions=2" : "--benchmark_repetitions=5",
+                   "--benchmark_report_aggregates_only=true", "--benchmark_format=json"};
     launch.environment = c.environment;
     launch.err = Stream::Null; // its context lines
     return nlohmann::json::parse(

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -95,6 +96,45 @@ UniqueFd connectWhenListening(std::uint16_t port, Clock::time_point deadline) {
             throw std::runtime_error("nothing listens on port " + std::to_string(port));
         std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+namespace {
+
+void oneConversation(std::uint16_t port, std::span<const std::uint8_t> bytes,
+                     Clock::time_point hardLimit) {
+    UniqueFd fd = connectWhenListening(port, hardLimit);
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK) != 0)
+        fail("socket options");
+    writeAll(fd.get(), bytes, hardLimit);
+    if (::shutdown(fd.get(), SHUT_WR) != 0)
+        fail("ending the stream");
+    waitForClose(fd.get(), hardLimit);
+}
+
+} // namespace
+
+double actionsToClose(std::uint16_t port, const std::vector<std::vector<std::uint8_t>> &actions,
+                      std::size_t count, int clients, Clock::time_point hardLimit) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(clients));
+    const auto converse = [&](std::size_t client) {
+        try {
+            for (std::size_t i = client; i < count; i += failures.size())
+                oneConversation(port, actions[i % actions.size()], hardLimit);
+        } catch (...) {
+            failures[client] = std::current_exception();
+        }
+    };
+    const Clock::time_point start = Clock::now();
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t client = 0; client < failures.size(); ++client)
+            threads.emplace_back(converse, client);
+    }
+    const double seconds = secondsBetween(start, Clock::now());
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return seconds;
 }
 
 StreamRun streamToClose(int fd, std::span<const std::uint8_t> piece, std::uint64_t total,

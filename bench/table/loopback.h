@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace bench {
 
@@ -30,5 +31,14 @@ struct StreamRun {
 // std::runtime_error on a failed write or when `hardLimit` passes.
 StreamRun streamToClose(int fd, std::span<const std::uint8_t> piece, std::uint64_t total,
                         double budget, Clock::time_point hardLimit);
+
+// One conversation per action, as the core holds them: connect, write the
+// action's bytes, end the stream, wait for the server's close; `count`
+// actions, taking `actions` round, on `clients` threads at once (several
+// scripts or lasers at a time). The seconds from the first connect to the
+// last close. Throws std::runtime_error on a failed step or when `hardLimit`
+// passes.
+double actionsToClose(std::uint16_t port, const std::vector<std::vector<std::uint8_t>> &actions,
+                      std::size_t count, int clients, Clock::time_point hardLimit);
 
 } // namespace bench

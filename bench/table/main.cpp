@@ -1,6 +1,7 @@
 // orvendel-bench-table: measures each figure of the measurement table with its
 // bare baseline in the same run and prints one table: figure, ours, baseline,
-// ratio, target, result. Exit status 1 when a figure misses its target.
+// ratio, target, result. Exit status 1 when a figure misses its target or
+// cannot be measured; with --check-only, only when one cannot be measured.
 #include "bench/table/figures.h"
 #include "bench/table/process.h"
 #include "bench/table/scratch.h"
@@ -21,10 +22,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvendel-bench-table [--runs N] [--sim-seconds S] [--only NAME[,NAME...]]\n"
+    "                            [--check-only]\n"
     "  Measures the programs beside it (a release build) and prints the measurement table.\n"
     "  --runs N         runs per side of a whole-process figure (default 21)\n"
     "  --sim-seconds S  time budget of one simulator run (default 20)\n"
-    "  --only NAMES     load, link, panel, simulator, in-process, python (default: all)\n";
+    "  --only NAMES     load, link, panel, simulator, in-process, python, threads\n"
+    "                   (default: all)\n"
+    "  --check-only     a short run that checks that every figure is measured: each\n"
+    "                   figure does less work, and a missed target is printed but\n"
+    "                   does not fail; a figure that cannot be measured still does\n";
 
 struct FigureEntry {
     const char *name;
@@ -41,6 +47,7 @@ const std::vector<FigureEntry> &figureTable() {
         {"simulator", "simulator over loopback", "≥ 50 MB/s", bench::simulatorFigure},
         {"in-process", "in-process figures", "", bench::inProcessFigure},
         {"python", "Python module RAM load", "≤ 1.5×", bench::pythonFigure},
+        {"threads", "Python threads, one controller each", "≤ 1.3×", bench::threadsFigure},
     };
     return table;
 }
@@ -49,6 +56,7 @@ struct Options {
     int runs = 21;
     double simSeconds = 20;
     std::vector<std::string> only; // figure names; empty: all
+    bool checkOnly = false;
 };
 
 std::vector<std::string> splitAtCommas(const std::string &text) {
@@ -68,6 +76,10 @@ bool wanted(const Options &options, const char *name) {
 bool parse(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--check-only") {
+            options.checkOnly = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char *value = argv[++i];
@@ -101,6 +113,7 @@ bench::Context makeContext(const Options &options, const std::filesystem::path &
     c.work = scratch;
     c.runs = options.runs;
     c.simBudgetSeconds = options.simSeconds;
+    c.checkOnly = options.checkOnly;
     const std::filesystem::path runtime = scratch / "runtime", data = scratch / "data";
     std::filesystem::create_directories(runtime);
     std::filesystem::create_directories(data);
@@ -142,10 +155,7 @@ int main(int argc, char **argv) {
         for (const std::string &note : notes)
             std::cout << "\n- " << note;
         std::cout << (notes.empty() ? "" : "\n");
-        for (const bench::Row &r : rows)
-            if (r.verdict == bench::Verdict::Fail)
-                return 1;
-        return 0;
+        return bench::tableFails(rows, options.checkOnly) ? 1 : 0;
     } catch (const std::exception &e) {
         std::cerr << "orvendel-bench-table: " << e.what() << '\n';
         return 2;

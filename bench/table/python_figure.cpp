@@ -21,6 +21,9 @@ constexpr char kFigure[] = "Python module `Controller.ram_load` vs a bare Python
 nlohmann::json runScript(const Context &c) {
     Launch launch;
     launch.argv = {"python3", ORVENDEL_PYTHON_BENCH, "--build", c.buildDir.string(), "--json"};
+    if (c.checkOnly) // one short round shows that every way is measured
+        launch.argv.insert(launch.argv.end(),
+                           {"--rounds", "1", "--loads", "10", "--command-loads", "2"});
     launch.environment = c.environment;
     launch.err = Stream::Null;
     return nlohmann::json::parse(
@@ -46,7 +49,8 @@ Figure pythonFigure(const Context &c) {
     }
     const nlohmann::json r = runScript(c);
     const double module = r.at("moduleUs"), socket = r.at("socketUs"), command = r.at("commandUs");
-    figure.rows.push_back(microsecondsRow(std::string(kFigure) + ", per RAM load (median of 5)",
+    const std::string rounds = c.checkOnly ? "1 round" : "median of 5";
+    figure.rows.push_back(microsecondsRow(std::string(kFigure) + ", per RAM load (" + rounds + ")",
                                           module, socket, "≤ 1.5×",
                                           module / socket <= kModuleTarget));
     figure.rows.push_back(

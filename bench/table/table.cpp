@@ -73,6 +73,12 @@ void printTable(std::ostream &out, const std::vector<Row> &rows) {
         printLine(out, cells(r), widths);
 }
 
+bool tableFails(const std::vector<Row> &rows, bool checkOnly) {
+    return std::any_of(rows.begin(), rows.end(), [checkOnly](const Row &r) {
+        return r.verdict == Verdict::NotMeasured || (!checkOnly && r.verdict == Verdict::Fail);
+    });
+}
+
 std::string formatDuration(double seconds) {
     if (seconds < 1e-6)
         return threeDigits(seconds * 1e9, "ns");
@@ -106,7 +112,7 @@ std::string verdictText(Verdict verdict) {
     case Verdict::Info:
         return "info";
     case Verdict::NotMeasured:
-        return "n/a";
+        return "NOT MEASURED";
     }
     return "?";
 }

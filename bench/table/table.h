@@ -24,6 +24,11 @@ Row notMeasured(std::string figure, std::string target, const std::string &why);
 
 void printTable(std::ostream &out, const std::vector<Row> &rows);
 
+// Whether the table fails: a figure that was not measured always does (a
+// missing program or a failed run must not pass for a figure); a missed
+// target does unless only the measuring itself is checked.
+bool tableFails(const std::vector<Row> &rows, bool checkOnly);
+
 // Number formats of the table.
 std::string formatDuration(double seconds);    // "812 ns", "3.41 µs", "27.5 ms"
 std::string formatRate(double bytesPerSecond); // "73.2 MB/s" (10^6 bytes)

@@ -85,6 +85,63 @@ TEST(BenchLoopbackSink, ReadsAWholeStreamThenClosesAndEnds) {
     EXPECT_EQ(end->status, 0);
 }
 
+TEST(BenchLoopbackSink, ServesTheConnectionsItIsToldOneAfterAnother) {
+    const std::uint16_t port = bench::freeLoopbackPort();
+    bench::Launch launch;
+    launch.argv = {program("bench-loopback-sink"), std::to_string(port), "3"};
+    launch.environment = bench::environmentWith({});
+    bench::Child sink(launch);
+    const std::vector<std::vector<std::uint8_t>> actions = bench::variedActions(2, 1);
+
+    bench::actionsToClose(port, actions, 3, 2, bench::deadlineIn(kLimitSeconds));
+
+    const std::optional<bench::Finished> end = sink.wait(bench::deadlineIn(kLimitSeconds));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+}
+
+// The varied figures are only worth their numbers when every action is a
+// whole conversation the simulator takes without an error, and when they
+// hold what they claim: both list modes and the one-command actions.
+TEST(BenchVariedActions, EachIsAWholeConversationOfTheKindsClaimed) {
+    constexpr std::size_t kCount = 200;
+    const std::vector<std::vector<std::uint8_t>> actions = bench::variedActions(kCount, 7);
+    EXPECT_EQ(actions, bench::variedActions(kCount, 7));
+    EXPECT_NE(actions, bench::variedActions(kCount, 8));
+    const std::uint16_t port = bench::freeLoopbackPort();
+    bench::Launch launch;
+    launch.argv = {program("orvendel-sim"),
+                   "--listen",
+                   "127.0.0.1:" + std::to_string(port),
+                   "--dds-clock",
+                   "1000",
+                   "--jsonl",
+                   "--exit-after-connections",
+                   std::to_string(kCount)};
+    launch.environment = bench::environmentWith({});
+    launch.out = bench::Stream::Pipe;
+    bench::Child sim(launch);
+    std::future<std::string> out = std::async(std::launch::async, [&sim] {
+        return sim.readAll(bench::deadlineIn(kLimitSeconds), kOutputLimit);
+    });
+
+    bench::actionsToClose(port, actions, kCount, 3, bench::deadlineIn(kLimitSeconds));
+    const std::string lines = out.get();
+
+    std::size_t closes = 0;
+    for (std::size_t at = 0;
+         (at = lines.find("\"reason\":\"peer closed\"", at)) != std::string::npos; ++at)
+        ++closes;
+    EXPECT_EQ(closes, kCount);
+    EXPECT_EQ(lines.find("\"kind\":\"error\""), std::string::npos);
+    for (const char *name : {"\"setFreq\"", "\"ScanDDS\"", "\"setPFD_Div\"", "\"ddsReset\"",
+                             "\"setAutoConfig\"", "\"exctAutoConfig\""})
+        EXPECT_NE(lines.find(std::string("\"name\":") + name), std::string::npos) << name;
+    const std::optional<bench::Finished> end = sim.wait(bench::deadlineIn(kLimitSeconds));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+}
+
 // The throughput figure is only worth its number when the simulator decodes
 // every byte of the stream as whole RAM-load lists, in both output forms.
 struct OutputForm {

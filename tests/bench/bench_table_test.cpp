@@ -72,7 +72,29 @@ TEST(BenchTablePrint, AlignsEveryColumnAndSpellsTheResult) {
     EXPECT_NE(all[2].find("| pass "), std::string::npos);
     EXPECT_NE(all[3].find("| FAIL "), std::string::npos);
     EXPECT_NE(all[4].find("| not measured: not built "), std::string::npos);
-    EXPECT_NE(all[4].find("| n/a "), std::string::npos);
+    EXPECT_NE(all[4].find("| NOT MEASURED "), std::string::npos);
+}
+
+TEST(BenchTable, AFigureNotMeasuredFailsEvenACheck) {
+    const bench::Row pass{"a", "1", "1", "1×", "≤ 2×", bench::Verdict::Pass};
+    const bench::Row info{"b", "1", "", "", "", bench::Verdict::Info};
+    const bench::Row missed{"c", "3", "1", "3×", "≤ 2×", bench::Verdict::Fail};
+    const bench::Row absent = bench::notMeasured("d", "≤ 2×", "orvendel-sim is missing");
+    const struct {
+        std::vector<bench::Row> rows;
+        bool checkOnly;
+        bool fails;
+    } cases[] = {
+        {{pass, info}, false, false},   {{pass, info}, true, false},
+        {{pass, missed}, false, true},  {{pass, missed}, true, false},
+        {{pass, absent}, false, true},  {{pass, absent}, true, true},
+        {{missed, absent}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows.size()) + " rows, last " + c.rows.back().figure +
+                     (c.checkOnly ? ", check only" : ""));
+        EXPECT_EQ(bench::tableFails(c.rows, c.checkOnly), c.fails);
+    }
 }
 
 } // namespace

@@ -51,8 +51,9 @@ int countMapped(const QStringList &plugins) {
 
 TEST(PanelLoaderPlugins, LoadsNoDesignerPluginAndRestoresTheLibraryPaths) {
     const QStringList plugins = designerPluginsOnDisk();
-    if (plugins.isEmpty())
-        GTEST_SKIP() << "no Designer plugin is installed, so none could be loaded";
+    ASSERT_FALSE(plugins.isEmpty())
+        << "no Designer plugin is installed, so none could be loaded (scripts/install-deps "
+           "installs designer-qt6)";
     const QStringList paths = QCoreApplication::libraryPaths();
     ASSERT_EQ(countMapped(plugins), 0) << "loaded before the panel";
 

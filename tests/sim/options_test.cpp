@@ -46,22 +46,24 @@ TEST(SimOptions, ListenAddresses) {
 }
 
 TEST(SimOptions, CommandLine) {
-    const ParseResult run = parseArguments(
-        {"orvendel-sim", "--listen", "127.0.0.1:0", "--listen", "7000", "--dds-clock", "1000",
-         "--jsonl", "--close-after", "5", "--accept-delay", "20", "--exit-after-connections", "3"});
+    const ParseResult run =
+        parseArguments({"orvendel-sim", "--listen", "127.0.0.1:0", "--listen", "7000",
+                        "--dds-clock", "1000", "--jsonl", "--close-after", "5", "--accept-delay",
+                        "20", "--close-delay", "30", "--exit-after-connections", "3"});
     ASSERT_EQ(run.status, ParseResult::Status::Run) << run.text;
     EXPECT_EQ(run.options.listens.size(), 2u);
     EXPECT_EQ(run.options.ddsClockMHz, 1000.0);
     EXPECT_TRUE(run.options.jsonl);
     EXPECT_EQ(run.options.faults.closeAfter, 5u);
     EXPECT_EQ(run.options.faults.acceptDelayMs, 20);
+    EXPECT_EQ(run.options.faults.closeDelayMs, 30);
     EXPECT_EQ(run.options.exitAfterConnections, 3);
 
     const ParseResult help = parseArguments({"orvendel-sim", "--help"});
     EXPECT_EQ(help.status, ParseResult::Status::Help);
     for (const char *option :
          {"--listen", "--laser-file", "--dds-clock", "--jsonl", "--refuse", "--stall",
-          "--close-after", "--accept-delay", "--exit-after-connections"})
+          "--close-after", "--accept-delay", "--close-delay", "--exit-after-connections"})
         EXPECT_NE(help.text.find(option), std::string::npos) << option;
 
     const std::vector<QStringList> refused = {
@@ -73,6 +75,10 @@ TEST(SimOptions, CommandLine) {
         {"orvendel-sim", "--listen", "0", "--stall", "--close-after", "3"},
         {"orvendel-sim", "--listen", "0", "--close-after", "-1"},
         {"orvendel-sim", "--listen", "0", "--accept-delay", "600001"},
+        {"orvendel-sim", "--listen", "0", "--close-delay", "600001"},
+        {"orvendel-sim", "--listen", "0", "--close-delay", "-1"},
+        {"orvendel-sim", "--listen", "0", "--refuse", "--close-delay", "20"},
+        {"orvendel-sim", "--listen", "0", "--stall", "--close-delay", "20"},
         {"orvendel-sim", "--listen", "0", "--exit-after-connections", "0"},
         {"orvendel-sim", "--listen", "0", "--bogus"},
         {"orvendel-sim", "--listen", "0", "stray"},

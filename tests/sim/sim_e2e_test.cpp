@@ -1,5 +1,6 @@
 // The simulator as a program: started by the SimProcess fixture, talked to
 // with plain QTcpSocket clients over loopback.
+#include "platform/posix/unique_fd.h"
 #include "tests/sim/hex.h"
 #include "tests/support/file_images.h"
 #include "tests/support/sim_process.h"
@@ -10,9 +11,16 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::SimProcess;
 
@@ -241,6 +249,52 @@ TEST(SimEndToEnd, AcceptDelayHoldsNewConnections) {
     ASSERT_TRUE(sim.waitForCommands(1)) << sim.diagnostics().toStdString();
     EXPECT_GE(timer.elapsed(), 350);
     EXPECT_LT(timer.elapsed(), 4000);
+}
+
+namespace {
+
+// Our side of a conversation as the core ends it: write, end the stream,
+// then wait for the controller to close its side. The time from our end of
+// stream to the controller's close, or nothing when it did not close in time.
+std::optional<std::chrono::milliseconds> closeAfterOurEnd(quint16 port, const QByteArray &bytes,
+                                                          std::chrono::milliseconds pause) {
+    const UniqueFd owner(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int fd = owner.get();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) !=
+            bytes.size())
+        return std::nullopt;
+    std::this_thread::sleep_for(pause); // the delay counts from the end, not from the connect
+    const auto ended = std::chrono::steady_clock::now();
+    if (::shutdown(fd, SHUT_WR) != 0)
+        return std::nullopt;
+    pollfd readable{fd, POLLIN, 0};
+    char byte;
+    if (::poll(&readable, 1, WAIT_MS) != 1 || ::recv(fd, &byte, 1, 0) != 0)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 ended);
+}
+
+} // namespace
+
+TEST(SimEndToEnd, CloseDelayHoldsTheCloseAfterTheConversationsEnd) {
+    constexpr std::chrono::milliseconds delay{300};
+    SimProcess sim({"--close-delay", QString::number(delay.count())});
+    ASSERT_TRUE(sim.start()) << sim.diagnostics().toStdString();
+    const auto closed =
+        closeAfterOurEnd(sim.port(0), qFromHex(ramLoadHex()), std::chrono::milliseconds(200));
+    ASSERT_TRUE(closed.has_value()) << sim.diagnostics().toStdString();
+    EXPECT_GE(*closed, delay);
+    EXPECT_LT(*closed, std::chrono::milliseconds(WAIT_MS));
+    ASSERT_TRUE(sim.waitForConnectionClosed()) << sim.diagnostics().toStdString();
+    EXPECT_EQ(sim.commandHex(), ramLoadHexList()); // the whole list, read before the wait
+    EXPECT_EQ(sim.linesOfKind("close").first()["reason"].toString(), "peer closed");
+    EXPECT_TRUE(sim.errors().isEmpty());
 }
 
 TEST(SimEndToEnd, ExitAfterConnectionsEndsCleanly) {

@@ -106,36 +106,35 @@ TEST_F(AtomicFileTest, WhatIsNoRegularFileIsLeftAlone) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(makeSocketEntry(at("socket")));
-    const bool device = makeNullDevice(at("null"));
+    const QString device = nullDeviceAt(at("null"));
+    const EntryKind deviceKind = entryKind(device);
+    ASSERT_EQ(deviceKind.type, S_IFCHR);
     ASSERT_TRUE(QFile::link(QStringLiteral("fifo"), at("to-fifo")));
     ASSERT_TRUE(QFile::link(QStringLiteral("folder"), at("to-folder")));
-    if (device) {
-        ASSERT_TRUE(QFile::link(QStringLiteral("null"), at("to-null")));
-    }
+    ASSERT_TRUE(QFile::link(device, at("to-null")));
     const QStringList entries = folderEntries(dir.path());
     std::vector<EntryKind> kinds;
     for (const QString &name : entries)
         kinds.push_back(entryKind(dir.filePath(name)));
 
     struct Case {
-        const char *name;
+        QString path;
         std::string why;
     };
     const Case cases[] = {
-        {"folder", "The path names a folder, not a file."},
-        {"fifo", notRegular},
-        {"socket", notRegular},
-        {"to-fifo", notRegular},
-        {"to-folder", "The path names a folder, not a file."},
-        {"null", notRegular},
-        {"to-null", notRegular},
+        {at("folder"), "The path names a folder, not a file."},
+        {at("fifo"), notRegular},
+        {at("socket"), notRegular},
+        {at("to-fifo"), notRegular},
+        {at("to-folder"), "The path names a folder, not a file."},
+        {device, notRegular},
+        {at("to-null"), notRegular},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!device && QByteArray(c.name).contains("null"))
-            continue; // this user may not make a device node
-        expectRefused(save(at(c.name)), c.why);
+        SCOPED_TRACE(c.path.toStdString());
+        expectRefused(save(c.path), c.why);
     }
+    EXPECT_EQ(entryKind(device), deviceKind);
     EXPECT_EQ(folderEntries(dir.path()), entries);
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(entryKind(dir.filePath(entries[static_cast<qsizetype>(i)])), kinds[i])

@@ -475,11 +475,11 @@ TEST(SlotImage, TextModeOnlyWhenEveryLineEndFollowsACarriageReturnAndOneTableRem
 // `ln -s /dev/null ConfigSaves.cfg` turns saving off: the device stays a
 // device, and each save says why it did not write.
 TEST_F(SlotFileTest, LinkToADeviceIsNeverReplaced) {
-    if (!makeNullDevice(QStringLiteral("null")))
-        GTEST_SKIP() << "this user may not make a device node";
-    ASSERT_TRUE(QFile::link(QStringLiteral("null"), CFG));
+    const QString node = nullDeviceAt(QStringLiteral("null"));
+    ASSERT_TRUE(QFile::link(node, CFG));
     const EntryKind link = entryKind(CFG);
-    const EntryKind device = entryKind(QStringLiteral("null"));
+    const EntryKind device = entryKind(node);
+    ASSERT_EQ(device.type, S_IFCHR);
 
     LoadScanData();
     expectOnlyLoadError("The path names a pipe, device or socket, not a regular file.");
@@ -487,8 +487,11 @@ TEST_F(SlotFileTest, LinkToADeviceIsNeverReplaced) {
     SaveScanData();
     expectOnlySaveError("The path names a pipe, device or socket, not a regular file.");
     EXPECT_EQ(entryKind(CFG), link);
-    EXPECT_EQ(entryKind(QStringLiteral("null")), device);
-    expectFolderHolds({CFG, QStringLiteral("null")});
+    EXPECT_EQ(entryKind(node), device);
+    if (node == QStringLiteral("null"))
+        expectFolderHolds({CFG, node});
+    else
+        expectFolderHolds({CFG});
 }
 
 TEST_F(SlotFileTest, TemporaryFileLeftByAKilledSaveIsRemovedByTheNext) {

@@ -184,6 +184,13 @@ inline bool makeNullDevice(const QString &path) {
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 
+// A device for a save to meet: a node of its own at `path` when this user may
+// make one (root), else the system's /dev/null, which a user who may not make
+// nodes cannot replace either, so a faulty save could not harm it.
+inline QString nullDeviceAt(const QString &path) {
+    return makeNullDevice(path) ? path : QStringLiteral("/dev/null");
+}
+
 // A Unix socket's entry at `path`, left behind by a server that has gone.
 inline bool makeSocketEntry(const QString &path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

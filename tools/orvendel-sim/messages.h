@@ -91,8 +91,9 @@ inline std::string badNumber(const char *option, const std::string &value, const
     return std::string(option) + " " + value + ": expected " + expected;
 }
 inline constexpr char kRefuseExclusive[] =
-    "--refuse cannot be combined with --stall, --close-after or --accept-delay";
-inline constexpr char kStallExclusive[] = "--stall cannot be combined with --close-after";
+    "--refuse cannot be combined with --stall, --close-after, --accept-delay or --close-delay";
+inline constexpr char kStallExclusive[] =
+    "--stall cannot be combined with --close-after or --close-delay";
 inline std::string unexpectedArgument(const std::string &arg) {
     return "unexpected argument \"" + arg + "\"";
 }

@@ -2,8 +2,11 @@
 
 #include "tools/orvendel-sim/messages.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <fcntl.h>
 
 namespace sim {
 
@@ -40,6 +43,8 @@ SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, Listene
       onDone_(std::move(onDone)), splitter_(listener.clockMHz) {
     // Until start() nothing is read by us; Qt's own buffering stays bounded.
     socket_->setReadBufferSize(readBufferLimit(faults_, 0));
+    if (faults_.closeDelayMs > 0)
+        heldOpen_.reset(::fcntl(static_cast<int>(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0));
 }
 
 SimConnection::~SimConnection() {
@@ -121,14 +126,19 @@ void SimConnection::streamBroken() {
 }
 
 void SimConnection::peerClosed() {
-    if (done_)
+    if (done_ || closing_)
         return;
     readAvailable(); // what arrived just before the close
     if (done_)
         return;
     if (!splitter_.finish())
         output_.streamError(listener_.label, id_, *splitter_.error());
-    finish(msg::sim::kPeerClosed);
+    if (!heldOpen_.valid())
+        return finish(msg::sim::kPeerClosed);
+    closing_ = true;
+    // Precise: a coarse timer may fire a little early, and the close must not.
+    QTimer::singleShot(std::chrono::milliseconds(faults_.closeDelayMs), Qt::PreciseTimer,
+                       socket_.get(), [this] { finish(msg::sim::kPeerClosed); });
 }
 
 void SimConnection::finish(const std::string &reason) {
@@ -138,6 +148,7 @@ void SimConnection::finish(const std::string &reason) {
     if (started_)
         output_.closed(listener_.label, id_, CloseInfo{received_, commands_, reason});
     socket_->abort();
+    heldOpen_.reset();
     onDone_(id_);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/decode/decoder.h"
+#include "platform/posix/unique_fd.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/sim_options.h"
 #include "tools/orvendel-sim/sim_output.h"
@@ -48,11 +49,16 @@ class SimConnection {
     SimOutput &output_;
     FaultOptions faults_;
     DoneHandler onDone_;
+    // With --close-delay, a second descriptor of the connection: Qt closes its
+    // own as soon as it reads the peer's end, and this one keeps our side open
+    // until the delay is over.
+    UniqueFd heldOpen_;
     StreamSplitter splitter_;
     std::vector<DecodedCommand> batch_; // the commands of one chunk; kept to reuse its room
     std::uint64_t received_ = 0;
     std::uint64_t commands_ = 0;
     bool started_ = false;
+    bool closing_ = false; // read to its end, the close waiting for --close-delay
     bool done_ = false;
 };
 

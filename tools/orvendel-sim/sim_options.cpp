@@ -10,7 +10,7 @@ namespace sim {
 
 namespace {
 
-constexpr int MAX_ACCEPT_DELAY_MS = 600000;
+constexpr int MAX_DELAY_MS = 600000; // --accept-delay and --close-delay
 
 const char *const DESCRIPTION = R"(
 Stands in for the laser offset-lock controllers: a TCP server that takes the
@@ -61,6 +61,9 @@ Faults for tests
   --stall              accept connections but never read from them.
   --close-after N      close each connection after N bytes received.
   --accept-delay MS    hold each new connection MS milliseconds before serving it.
+  --close-delay MS     after reading a conversation to its end, wait MS
+                       milliseconds before closing, as a controller on a real
+                       network answers in milliseconds.
   --exit-after-connections N   end after N connections have been served.
 
 SIGINT and SIGTERM end the simulator cleanly. Exit status: 0 after a normal
@@ -76,13 +79,14 @@ struct Parser {
     QCommandLineOption stall{"stall", "Accept but never read."};
     QCommandLineOption closeAfter{"close-after", "Close each connection after N bytes.", "N"};
     QCommandLineOption acceptDelay{"accept-delay", "Hold new connections MS ms.", "MS"};
+    QCommandLineOption closeDelay{"close-delay", "Close MS ms after the peer's end.", "MS"};
     QCommandLineOption exitAfter{"exit-after-connections", "End after N connections.", "N"};
     QCommandLineOption help{QStringList{"h", "help"}, "Show this help."};
 
     Parser() {
         qt.setApplicationDescription(QString::fromUtf8(DESCRIPTION));
         qt.addOptions({listen, laserFile, ddsClock, jsonl, refuse, stall, closeAfter, acceptDelay,
-                       exitAfter, help});
+                       closeDelay, exitAfter, help});
     }
 };
 
@@ -106,6 +110,19 @@ std::optional<long long> integerIn(const QString &text, long long low, long long
     return value;
 }
 
+bool readDelay(Parser &p, const QCommandLineOption &option, const char *name, int &delayMs,
+               std::string &error) {
+    if (!p.qt.isSet(option))
+        return true;
+    const QString v = p.qt.value(option);
+    auto ms = integerIn(v, 0, MAX_DELAY_MS);
+    if (!ms)
+        return rejected(
+            error, msg::sim::badNumber(name, v.toStdString(), "milliseconds from 0 to 600000"));
+    delayMs = static_cast<int>(*ms);
+    return true;
+}
+
 bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
     faults.refuse = p.qt.isSet(p.refuse);
     faults.stall = p.qt.isSet(p.stall);
@@ -117,17 +134,13 @@ bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
                             msg::sim::badNumber("--close-after", v.toStdString(), "a byte count"));
         faults.closeAfter = static_cast<std::uint64_t>(*n);
     }
-    if (p.qt.isSet(p.acceptDelay)) {
-        const QString v = p.qt.value(p.acceptDelay);
-        auto ms = integerIn(v, 0, MAX_ACCEPT_DELAY_MS);
-        if (!ms)
-            return rejected(error, msg::sim::badNumber("--accept-delay", v.toStdString(),
-                                                       "milliseconds from 0 to 600000"));
-        faults.acceptDelayMs = static_cast<int>(*ms);
-    }
-    if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay)))
+    if (!readDelay(p, p.acceptDelay, "--accept-delay", faults.acceptDelayMs, error) ||
+        !readDelay(p, p.closeDelay, "--close-delay", faults.closeDelayMs, error))
+        return false;
+    if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay) ||
+                          p.qt.isSet(p.closeDelay)))
         return rejected(error, msg::sim::kRefuseExclusive);
-    if (faults.stall && faults.closeAfter)
+    if (faults.stall && (faults.closeAfter || p.qt.isSet(p.closeDelay)))
         return rejected(error, msg::sim::kStallExclusive);
     return true;
 }

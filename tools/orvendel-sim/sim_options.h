@@ -20,6 +20,7 @@ struct FaultOptions {
     bool stall = false;                      // accept, never read
     std::optional<std::uint64_t> closeAfter; // close each connection after this many bytes
     int acceptDelayMs = 0;                   // hold each new connection this long before serving it
+    int closeDelayMs = 0; // after a conversation's end, wait this long before closing our side
 };
 
 struct SimOptions {
