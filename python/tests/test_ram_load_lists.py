@@ -110,8 +110,10 @@ def test_refused_settings_carry_the_exact_messages(laser_file, mode, freq, end, 
     assert cli.stderr.splitlines() == review
 
 
-def test_a_laser_with_refused_charge_pump_settings_names_them():
-    laser = orvendel.Laser("Odd", "127.0.0.1", 50101, 1000.0, cp=(30, 6, 9))
+def test_a_laser_with_refused_charge_pump_settings_names_them(tmp_path):
+    # A file may hold settings a Laser refuses when they are set.
+    laser = orvendel.read_laser_file(write_image(tmp_path / "odd.laser", [
+        laser_record("Odd", "127.0.0.1", 50101, 1000.0, (30, 6, 9))]))[0]
     with pytest.raises(orvendel.Refused) as refused:
         orvendel.build_ram_load(laser, "const", 3000)
     assert refused.value.messages == ["Bad CP Current Setting\n"]

@@ -69,9 +69,11 @@ TEST(PlanJson, ConstantHasNoScanAndRefusalsCarryTheirField) {
     EXPECT_EQ(plan["accepted"], false);
     EXPECT_FALSE(plan.contains("scan"));
     EXPECT_EQ(plan["lock"]["actualMHz"], -3000.0);
-    EXPECT_EQ(plan["messages"], json::array({"Bad CP Current Setting\n"}));
+    // JSON texts end without a line break, as the journal keeps them.
+    EXPECT_EQ(plan["messages"], json::array({"Bad CP Current Setting"}));
     EXPECT_EQ(plan["fields"], json::parse(R"([{"field": "cpSetting1",
-        "message": "Bad CP Current Setting\n", "range": "0, 20, 40 or 60"}])"));
+        "message": "Bad CP Current Setting", "range": "0, 20, 40 or 60"}])"));
+    EXPECT_EQ(plan["hex"], json::array());
 }
 
 TEST(PlanJson, MissingValuesAreLeftOut) {
