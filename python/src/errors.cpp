@@ -1,5 +1,7 @@
 #include "python/src/errors.h"
 
+#include "app/core/message_text.h"
+
 #include <cerrno>
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
@@ -18,7 +20,8 @@ class Refused(ValueError):
         (each exactly as the system words it, line break included).
     fields: one dict per refused value: "field" (mode, freq, endFreq,
         scanTime, cpSetting1..3, list; "" when no value carries it),
-        "message" and "range" (what would pass, in words).
+        "message" (without a line break, as plan() gives it) and "range"
+        (what would pass, in words).
     """
 
     def __init__(self, messages, fields=()):
@@ -130,7 +133,7 @@ py::list refusalFields(const std::vector<PlanRefusal> &fields) {
     for (const PlanRefusal &f : fields) {
         py::dict d;
         d["field"] = f.field;
-        d["message"] = f.message;
+        d["message"] = messageText(f.message);
         d["range"] = f.range;
         out.append(d);
     }

@@ -131,13 +131,13 @@ def test_a_handshake_without_answer_ends_at_the_connect_limit(unanswered_port):
 
 
 def test_an_unknown_host_is_named_with_its_cause():
-    laser = orvendel.Laser("Cooler 780", "no-such-controller.invalid", 50101, 1000.0)
+    laser = orvendel.Laser("Cooler 780", "nohost.invalid", 50101, 1000.0)
     with pytest.raises(orvendel.LinkError) as failed:
         orvendel.Controller(laser, journal=False).reset()
     assert (failed.value.host, failed.value.port, failed.value.cause) == (
-        "no-such-controller.invalid", 50101, "host not found")
+        "nohost.invalid", 50101, "host not found")
     assert str(failed.value).startswith(
-        "Cooler 780 no-such-controller.invalid:50101: host not found\nTCP Connection Error: -21\n")
+        "Cooler 780 nohost.invalid:50101: host not found\nTCP Connection Error: -21\n")
 
 
 def test_other_threads_run_while_a_controller_waits_for_its_connection(unanswered_port):

@@ -99,7 +99,8 @@ def test_refused_settings_carry_the_exact_messages(laser_file, mode, freq, end, 
     # The same texts and fields as the plan, and as the command line's review.
     plan = orvendel.plan(laser, mode, freq, end, scan)
     assert plan["accepted"] is False
-    assert plan["messages"] == messages
+    # JSON texts end without a line break.
+    assert plan["messages"] == [m.rstrip("\n") for m in messages]
     assert plan["fields"] == refused.value.fields
     assert plan == cli_plan(laser_file, 0, mode, freq, end, scan)
     cli = dry_run(laser_file, 0, mode, freq, end, scan)

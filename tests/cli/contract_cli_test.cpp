@@ -244,11 +244,13 @@ class ContractCli : public ::testing::Test {
         const QString home = cell.brokenJournal ? path("plain") + "/data" : path("data");
         const Outcome o = cli_test::runCtl(cell.args, {}, cli_test::ctlEnvironment(home));
         EXPECT_EQ(o.exitCode, cell.exitCode) << o.err;
-        if (cell.exitCode == 2)
+        if (cell.exitCode == 2) {
             EXPECT_FALSE(o.err.empty());
+        }
         if (!cell.fields) {
-            if (cell.args.contains("--json"))
+            if (cell.args.contains("--json")) {
                 EXPECT_EQ(o.out, "");
+            }
             return;
         }
         // One object, on one line, and nothing else.

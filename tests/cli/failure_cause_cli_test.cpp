@@ -88,8 +88,8 @@ TEST_F(FailureCauseCli, HandshakeNeverAnswered) {
 
 TEST_F(FailureCauseCli, UnknownHost) {
     // The .invalid domain never names a host.
-    const Failure f = load("no-such-controller.invalid", 50101);
-    expectReport(f, "Probe no-such-controller.invalid:50101", "host not found");
+    const Failure f = load("nohost.invalid", 50101);
+    expectReport(f, "Probe nohost.invalid:50101", "host not found");
     EXPECT_EQ(f.object["messages"][0], "TCP Connection Error: -21");
 }
 

@@ -120,7 +120,8 @@ TEST(PlanText, RefusalShowsMessageFieldAndRange) {
               std::string::npos);
 }
 
-// The plan's list is the RAM load's list, byte for byte, refused or not.
+// The plan's list is the RAM load's list, byte for byte; a refused one,
+// which the RAM load never sends, shows no command at all.
 TEST(PlanList, HexIsTheBuildsList) {
     const PlanSetting settings[] = {constant(3000),
                                     constant(-3000),
@@ -133,7 +134,8 @@ TEST(PlanList, HexIsTheBuildsList) {
     for (const PlanSetting &s : settings) {
         const SettingPlan plan = planSetting(laser, s);
         const EventListBuild build = buildEventList(laser, s.mode, s.freq, s.endFreq, s.scanTime);
-        EXPECT_EQ(plan.hex, listLines(build.list)) << s.freq << " " << s.endFreq;
+        const Lines sent = LibErrors.count == 0 ? listLines(build.list) : Lines{};
+        EXPECT_EQ(plan.hex, sent) << s.freq << " " << s.endFreq;
         EXPECT_EQ(plan.messages, recordedMessages()) << s.freq << " " << s.endFreq;
     }
 }
