@@ -2,13 +2,13 @@
 
 #include "app/core/device_link.h"
 #include "app/core/link_messages.h"
+#include "platform/posix/system_error_text.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace {
 
-// strerror's text begins with a capital ("Connection timed out"); in the
+// The system's text begins with a capital ("Connection timed out"); in the
 // middle of our line it reads as the rest of it does.
 std::string lowerFirst(std::string text) {
     if (!text.empty())
@@ -29,12 +29,8 @@ std::string progressOf(const TcpFailure &failure, int listBytes) {
 }
 
 std::string otherCause(const TcpFailure &failure) {
-    if (failure.osError != 0) {
-        char buffer[256] = {};
-        // The GNU form: the text may be a static one rather than the buffer.
-        return msg::link::causeOther(
-            lowerFirst(strerror_r(failure.osError, buffer, sizeof buffer)));
-    }
+    if (failure.osError != 0)
+        return msg::link::causeOther(lowerFirst(systemErrorText(failure.osError)));
     return msg::link::causeOther(lowerFirst(withoutLineBreak(tcp_errorlookup(failure.code))));
 }
 
