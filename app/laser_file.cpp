@@ -81,16 +81,14 @@ void LoadLaserData(const char *path) {
         // that was opened but refused also says why.
         if (result == LaserLoad::Refused)
             text += "\n" + why;
-        reportLaserFile(
-            file, result == LaserLoad::Refused ? JournalOutcome::Refused : JournalOutcome::Failed,
-            why);
+        reportLaserFile(file, JournalOutcome::Refused, why);
         MessagePopup(msg::storage::kLoadErrorTitle, text.c_str());
         return;
     }
     takeLaserTable(table);
     laserFilePath = file;
     rememberLaserFile(file);
-    reportLaserFile(file, JournalOutcome::Sent, "");
+    reportLaserFile(file, JournalOutcome::Loaded, "");
 }
 
 void SaveLaserData(const char *path) {

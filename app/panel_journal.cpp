@@ -20,7 +20,9 @@ Journal &currentJournal() {
 }
 
 void journalAndShow(const JournalEntry &entry, const std::string &statusText) {
-    showStatusLine(statusText, entry.outcome != JournalOutcome::Sent);
+    const bool failed =
+        entry.outcome == JournalOutcome::Refused || entry.outcome == JournalOutcome::Failed;
+    showStatusLine(statusText, failed);
     journalPanelAction(entry);
 }
 
@@ -56,8 +58,12 @@ JournalEntry ramLoadEntry(int laser, int mode, double freq, double endFreq, doub
 }
 
 void reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery) {
-    entry.outcome = delivery.failures.empty() ? JournalOutcome::Sent : JournalOutcome::Failed;
-    entry.messages = delivery.failures;
+    entry.outcome = delivery.failed() ? JournalOutcome::Failed : JournalOutcome::Sent;
+    // Every line printed for the failure, as every program journals it.
+    if (delivery.failed()) {
+        entry.messages = delivery.lines;
+        entry.cause = delivery.cause;
+    }
     entry.hex = delivery.hex;
     const std::string first = delivery.failures.empty() ? "" : delivery.failures.front();
     const std::string clock = statusClock(std::chrono::system_clock::now());
@@ -66,7 +72,7 @@ void reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery) {
 
 void reportRefusal(JournalEntry entry, std::vector<std::string> messages) {
     entry.outcome = JournalOutcome::Refused;
-    entry.messages = std::move(messages);
+    entry.messages = messageTexts(messages);
     entry.hex.reset();
     const std::string clock = statusClock(std::chrono::system_clock::now());
     journalAndShow(entry, controllerStatusText(clock, entry, 0, ""));

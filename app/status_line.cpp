@@ -50,6 +50,9 @@ std::string outcomeText(const JournalEntry &entry, const std::string &success,
                         const std::string &failure) {
     switch (entry.outcome) {
     case JournalOutcome::Sent:
+    case JournalOutcome::Loaded:
+    case JournalOutcome::Written:
+    case JournalOutcome::Built:
         return success;
     case JournalOutcome::Refused: {
         const int more = static_cast<int>(entry.messages.size()) - 1;

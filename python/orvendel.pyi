@@ -3,6 +3,8 @@
 import os
 from typing import Any, Literal, Sequence, Union, overload
 
+__version__: str
+
 Mode = Union[Literal["const", "dds-scan", "dac-scan"], int]
 PathLike = Union[str, "os.PathLike[str]"]
 
@@ -14,11 +16,32 @@ class Refused(ValueError):
     def __init__(self, messages: Sequence[str], fields: Sequence[dict[str, str]] = ...) -> None: ...
 
 class LinkError(Exception):
-    """The connection, a write or the close of a conversation failed."""
+    """The connection, a write or the close of a conversation failed.
+
+    str() is "NAME HOST:PORT: CAUSE" followed by the printed lines.
+    """
 
     code: int
     lines: list[str]
-    def __init__(self, code: int, lines: Sequence[str]) -> None: ...
+    host: str
+    """The controller's host, as the laser holds it."""
+    port: int
+    """The controller's TCP port."""
+    cause: str
+    """Why, as the operating system told the link: "connection refused",
+    "timed out after 1000 ms", "host not found", "reset by the controller
+    after 12 of 30 bytes", ..."""
+    name: str
+    """The laser's name."""
+    def __init__(
+        self,
+        code: int,
+        lines: Sequence[str],
+        host: str = "",
+        port: int = 0,
+        cause: str = "",
+        name: str = "",
+    ) -> None: ...
 
 class LaserFileError(Exception):
     """A laser file that cannot be read or written."""
@@ -26,6 +49,16 @@ class LaserFileError(Exception):
     path: str
     problems: list[str]
     def __init__(self, path: str, problems: Sequence[str]) -> None: ...
+
+class LaserFileNotFoundError(LaserFileError, FileNotFoundError):
+    """A laser file that is not there."""
+
+    def __init__(self, path: str, problems: Sequence[str], errno_value: int) -> None: ...
+
+class LaserFilePermissionError(LaserFileError, PermissionError):
+    """A laser file that may not be read."""
+
+    def __init__(self, path: str, problems: Sequence[str], errno_value: int) -> None: ...
 
 class DecodeError(ValueError):
     """A byte stream that breaks off or holds what no command starts with."""
@@ -47,14 +80,21 @@ class JournalWarning(UserWarning):
     """The operator journal could not be written; the action went on."""
 
 class Laser:
-    """One laser of a laser file, every byte of its 88-byte record kept."""
+    """One laser of a laser file, every byte of its 88-byte record kept.
+
+    Each field is checked when set: a value it does not accept raises
+    ValueError at once (port 0 and clock 0 are an unused laser's).
+    """
 
     name: str
     host: str
     port: int
+    """1..65535, or 0 for an unused laser."""
     dds_clock_mhz: float
+    """Above 0 MHz, or 0 for an unused laser."""
     spare: float
     cp: tuple[int, int, int]
+    """One of 0, 20, 40, 60; an even number in 0..14; 0..8."""
     reserved: bytes
     index: int
     def __init__(
@@ -73,7 +113,11 @@ class Laser:
     def __deepcopy__(self, memo: dict[int, Any]) -> Laser: ...
 
 def read_laser_file(path: PathLike) -> list[Laser]:
-    """The four lasers of a laser file (image or JSON form), index 0..3."""
+    """The four lasers of a laser file (image or JSON form), index 0..3.
+
+    Raises LaserFileNotFoundError (a FileNotFoundError) for a missing file,
+    LaserFilePermissionError (a PermissionError) for one that may not be
+    read, LaserFileError otherwise."""
 
 def write_laser_file(path: PathLike, lasers: Sequence[Laser]) -> None:
     """Writes four lasers as a laser file after the record checks, atomically."""

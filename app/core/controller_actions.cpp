@@ -1,17 +1,21 @@
 #include "app/core/controller_actions.h"
 
+#include "app/core/cp1252.h"
 #include "app/core/device_link.h"
 #include "app/core/journal.h"
+#include "app/core/link_cause.h"
+#include "app/core/link_messages.h"
 #include "app/core/sequence_messages.h"
+#include "app/tables.h"
 #include "platform/posix/stdio_window.h"
+#include "platform/posix/tcpsupport.h"
 
 #include <string>
 
 namespace {
 
-// The link's text of an error code without its line break.
-std::string failureText(int code) {
-    std::string text = tcp_errorlookup(code);
+// The link's text of an error code, or a printed text, without its line break.
+std::string failureText(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
@@ -24,27 +28,54 @@ int listBytes(const CommandList &list) {
     return bytes;
 }
 
+void noteTarget(DeliveryOutcome &outcome, const LaserProperty &record) {
+    outcome.name = cp1252ToUtf8(laserText(record.name));
+    outcome.host = cp1252ToUtf8(laserText(record.host));
+    outcome.port = record.port;
+}
+
+// A record of the panel's table; an index outside it names no target.
+void noteTarget(DeliveryOutcome &outcome, int laser) {
+    if (laser >= 0 && laser < LASER_COUNT)
+        noteTarget(outcome, LaserProperties[laser]);
+}
+
 void noteSteps(DeliveryOutcome &outcome, const CommandList &list, int connected, int written,
                int closed) {
-    outcome = {};
     outcome.hex = commandListHex(list);
     for (int code : {connected, written, closed})
         if (code < 0)
-            outcome.failures.push_back(failureText(code));
-    if (outcome.failures.empty())
+            outcome.failures.push_back(failureText(tcp_errorlookup(code)));
+    if (outcome.failures.empty()) {
         outcome.bytes = listBytes(list);
+        return;
+    }
+    TcpFailure failure = tcpFirstFailure();
+    // A step that failed before reaching the system (a command of negative
+    // length) leaves no note: its code is the cause.
+    if (failure.kind == TcpFailureKind::None) {
+        failure.kind = TcpFailureKind::Other;
+        failure.code = connected < 0 ? connected : written < 0 ? written : closed;
+    }
+    outcome.cause = linkCauseText(failure, listBytes(list));
 }
 
 // One conversation with the controller of laser (an index or a record).
 template <typename Laser>
 int deliver(const Laser &laser, const CommandList &list, DeliveryOutcome *outcome) {
+    tcpForgetFailure();
+    const StdioCopy printed;
     int connected = 0;
     const unsigned int handle = tcpConnect(laser, &connected);
     const int written =
         tcpSendCmdList(handle, list.buffers.data(), list.lengths.data(), list.count);
     const int closed = tcpDisconnect(handle);
-    if (outcome != nullptr)
+    if (outcome != nullptr) {
+        *outcome = {};
+        noteTarget(*outcome, laser);
         noteSteps(*outcome, list, connected, written, closed);
+        outcome->lines = printed.lines();
+    }
     return written + closed;
 }
 
@@ -55,19 +86,28 @@ int sendOne(const Laser &laser, CmdBuffer buffer, int length, DeliveryOutcome *o
     return deliver(laser, list, outcome);
 }
 
-// Sends the encoded command; on failure prints the action's line.
+// Sends the encoded command; on failure prints the action's line, which the
+// outcome's printed lines then end with.
 template <typename Laser, typename Encoder, typename... Args>
 int runAction(const Laser &laser, DeliveryOutcome *outcome, const char *failure, Encoder encoder,
               Args... args) {
     int length = 0;
     CmdBuffer buffer = encoder(args..., &length);
     const int sum = sendOne(laser, std::move(buffer), length, outcome);
-    if (sum != 0)
+    if (sum != 0) {
         StdioPrintf("%s", failure);
+        if (outcome != nullptr)
+            outcome->lines.push_back(failureText(failure));
+    }
     return sum;
 }
 
 } // namespace
+
+std::string DeliveryOutcome::leadLine() const {
+    const std::string address = host + ":" + std::to_string(port);
+    return msg::link::leadLine(name.empty() ? address : name + " " + address, cause);
+}
 
 int deliverCommandList(int laser, const CommandList &list, DeliveryOutcome *outcome) {
     return deliver(laser, list, outcome);

@@ -13,10 +13,25 @@
 // link's printed lines: the bytes of a fully written list, or the link's text
 // of each failing step (connect, write, close), line breaks dropped; and the
 // list as built for the attempt ("C0 C1 A1 ...").
+//
+// A failure also carries every line printed for it (the link's, then the
+// action's own), which every program journals alike, and its cause as the
+// operating system told it, which leads the report:
+//   leadLine(): "Cooler 780 127.0.0.1:50101: connection refused"
 struct DeliveryOutcome {
     int bytes = 0;
     std::string hex;
     std::vector<std::string> failures;
+
+    std::string name; // the laser's name, UTF-8
+    std::string host; // UTF-8
+    int port = 0;
+    std::vector<std::string> lines; // printed lines, line breaks dropped
+    std::string cause;              // empty on success
+
+    bool failed() const { return !failures.empty(); }
+    // "NAME HOST:PORT: CAUSE" (the name left out when empty).
+    std::string leadLine() const;
 };
 
 // Every call below comes in two forms: `int laser` names a record of the

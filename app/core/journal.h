@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/core/command_list.h"
+#include "app/core/message_text.h"
 #include "app/tables.h"
 
 #include <chrono>
@@ -15,7 +16,9 @@
 #include <vector>
 
 enum class JournalAction { RamLoad, FlashSave, FlashRun, Reset, LaserFile };
-enum class JournalOutcome { Sent, Refused, Failed };
+// Loaded: a laser file taken in. Written: a laser file made. Built: a list
+// made and not sent (a dry run; never journalled).
+enum class JournalOutcome { Sent, Refused, Failed, Loaded, Written, Built };
 enum class JournalMode { Const, DdsScan, DacScan };
 
 struct JournalEntry {
@@ -33,8 +36,9 @@ struct JournalEntry {
     std::optional<double> endFreqMHz; // RAM load
     std::optional<double> scanTimeMs; // RAM load
 
-    std::vector<std::string> messages; // refusals, or the link's lines of a failure
+    std::vector<std::string> messages; // refusals, or the lines printed for a failure
     std::optional<std::string> hex;    // the list as built; absent when refused
+    std::optional<std::string> cause;  // a failed conversation: why, from the system
     std::string file;                  // a laser-file load: the path
 };
 
@@ -51,9 +55,13 @@ std::string journalTime(std::chrono::system_clock::time_point when);
 // The line of an entry, without its line break. Fields in this order: time,
 // program, action, then laser, name, host, port, slot, mode, freqMHz,
 // endFreqMHz, scanTimeMs (each when it applies) or file for a laser-file
-// load, then outcome, messages and hex.
+// load, then outcome, messages, hex and cause (when they apply).
 std::string journalLine(const std::string &program, const JournalEntry &entry,
                         std::chrono::system_clock::time_point when);
+
+// The same fields from action on, as one JSON object's text (what
+// `orvendelctl --json` prints for an action).
+std::string journalFieldsJson(const JournalEntry &entry);
 
 // $XDG_DATA_HOME/orvendel/journal.jsonl, or ~/.local/share/orvendel/journal.jsonl
 // when XDG_DATA_HOME is unset, empty or not absolute. Empty when there is no

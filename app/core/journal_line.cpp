@@ -35,6 +35,12 @@ const char *outcomeName(JournalOutcome o) {
         return "refused";
     case JournalOutcome::Failed:
         return "failed";
+    case JournalOutcome::Loaded:
+        return "loaded";
+    case JournalOutcome::Written:
+        return "written";
+    case JournalOutcome::Built:
+        return "built";
     }
     return "";
 }
@@ -108,11 +114,9 @@ std::string journalTime(std::chrono::system_clock::time_point when) {
     return buf;
 }
 
-std::string journalLine(const std::string &program, const JournalEntry &e,
-                        std::chrono::system_clock::time_point when) {
-    ordered o = ordered::object();
-    o["time"] = journalTime(when);
-    o["program"] = program;
+namespace {
+
+void putFields(ordered &o, const JournalEntry &e) {
     o["action"] = actionName(e.action);
     if (e.action == JournalAction::LaserFile)
         o["file"] = e.file;
@@ -121,7 +125,28 @@ std::string journalLine(const std::string &program, const JournalEntry &e,
     o["outcome"] = outcomeName(e.outcome);
     o["messages"] = e.messages;
     putIf(o, "hex", e.hex);
-    // Paths and messages may carry bytes that are not UTF-8: they are
-    // replaced, never allowed to lose the line.
+    putIf(o, "cause", e.cause);
+}
+
+// Paths and messages may carry bytes that are not UTF-8: they are replaced,
+// never allowed to lose the line.
+std::string dumped(const ordered &o) {
     return o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string journalLine(const std::string &program, const JournalEntry &e,
+                        std::chrono::system_clock::time_point when) {
+    ordered o = ordered::object();
+    o["time"] = journalTime(when);
+    o["program"] = program;
+    putFields(o, e);
+    return dumped(o);
+}
+
+std::string journalFieldsJson(const JournalEntry &e) {
+    ordered o = ordered::object();
+    putFields(o, e);
+    return dumped(o);
 }

@@ -2,6 +2,9 @@
 // They are read by operators of the controllers, byte for byte.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace msg::link {
 
 // printf format of a failed connection; %d is the TCP error code.
@@ -36,5 +39,38 @@ inline constexpr const char *kErrorTexts[] = {
 };
 // Any code outside 0 to -21.
 inline constexpr char kUnknownError[] = "Unknown Error\n";
+
+// ---- The cause of a failed conversation, after "NAME HOST:PORT: " ----
+
+inline constexpr char kCauseBadTarget[] = "no host and port to connect to";
+inline constexpr char kCauseHostNotFound[] = "host not found";
+inline constexpr char kCauseRefused[] = "connection refused";
+inline constexpr char kCauseHostUnreachable[] = "host unreachable";
+inline constexpr char kCauseNetworkUnreachable[] = "network unreachable";
+inline constexpr char kCauseNoResources[] = "out of sockets or memory";
+inline std::string causeTimedOut(unsigned int limitMs) {
+    return "timed out after " + std::to_string(limitMs) + " ms";
+}
+// `progress`: " after N of M bytes", or empty when the count is unknown.
+inline std::string causeTimedOutWriting(unsigned int limitMs, std::string_view progress) {
+    return causeTimedOut(limitMs) + (progress.empty() ? "" : " with" + std::string(progress));
+}
+inline std::string bytesProgress(long long acknowledged, long long total) {
+    return " after " + std::to_string(acknowledged) + " of " + std::to_string(total) + " bytes";
+}
+inline std::string causeReset(std::string_view progress) {
+    return "reset by the controller" + std::string(progress);
+}
+inline std::string causeClosed(std::string_view progress) {
+    return "closed by the controller" + std::string(progress);
+}
+// The system's own words for any other errno, or the link's for its code.
+inline std::string causeOther(std::string_view what) {
+    return std::string(what);
+}
+// The line that leads a failure's report: "Cooler 780 127.0.0.1:50101: connection refused".
+inline std::string leadLine(std::string_view target, std::string_view cause) {
+    return std::string(target) + ": " + std::string(cause);
+}
 
 } // namespace msg::link

@@ -289,7 +289,9 @@ void planBuiltList(SettingPlan &plan, const LaserProperty &laser, const PlanSett
     for (int i = 0; i < LibErrors.count; ++i)
         plan.messages.emplace_back(LibErrors.messages[i]);
     plan.accepted = plan.messages.empty();
-    plan.hex = listHex(build.list);
+    // A refused list is never sent: what was built of it is no command list.
+    if (plan.accepted)
+        plan.hex = listHex(build.list);
     const int divider = dividerAt(dividerIndex);
     if (buildsLock(setting.mode)) {
         plan.divider = divider;

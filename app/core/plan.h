@@ -86,7 +86,7 @@ struct SettingPlan {
     std::optional<LockPlan> lock; // absent in the DAC-scan mode
     std::optional<ScanPlan> scan; // DDS scan only
     std::vector<std::string> warnings;
-    std::vector<std::string> hex; // one entry per command, "C1 A1"
+    std::vector<std::string> hex; // one entry per command, "C1 A1"; none when refused
 };
 
 // The plan of setting for the laser record given (the record of

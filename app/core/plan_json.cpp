@@ -1,5 +1,7 @@
 #include "app/core/plan_json.h"
 
+#include "app/core/message_text.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -40,7 +42,8 @@ Json scanJson(const ScanPlan &scan) {
 Json fieldsJson(const std::vector<PlanRefusal> &fields) {
     Json out = Json::array();
     for (const PlanRefusal &f : fields)
-        out.push_back(Json{{"field", f.field}, {"message", f.message}, {"range", f.range}});
+        out.push_back(
+            Json{{"field", f.field}, {"message", messageText(f.message)}, {"range", f.range}});
     return out;
 }
 
@@ -52,7 +55,7 @@ nlohmann::ordered_json planJson(const SettingPlan &plan) {
     out["name"] = plan.name;
     out["mode"] = planModeName(plan.mode);
     out["accepted"] = plan.accepted;
-    out["messages"] = plan.messages;
+    out["messages"] = messageTexts(plan.messages);
     out["fields"] = fieldsJson(plan.fields);
     putIf(out, "divider", plan.divider);
     out["ddsClockMHz"] = plan.ddsClockMHz;
@@ -60,7 +63,7 @@ nlohmann::ordered_json planJson(const SettingPlan &plan) {
         out["lock"] = lockJson(*plan.lock);
     if (plan.scan)
         out["scan"] = scanJson(*plan.scan);
-    out["warnings"] = plan.warnings;
+    out["warnings"] = messageTexts(plan.warnings);
     out["hex"] = plan.hex;
     return out;
 }

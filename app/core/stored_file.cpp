@@ -19,10 +19,11 @@ namespace text = msg::storage;
 // allocates more than the file holds.
 constexpr std::size_t READ_PIECE = 4096;
 
-StoredFileRead refused(StoredFileStatus status, std::string why) {
+StoredFileRead refused(StoredFileStatus status, std::string why, int error = 0) {
     StoredFileRead r;
     r.status = status;
     r.why = std::move(why);
+    r.error = error;
     return r;
 }
 
@@ -30,8 +31,9 @@ StoredFileRead refused(StoredFileStatus status, std::string why) {
 // cause (an unsearchable folder, a link loop, ...).
 StoredFileRead unreachable(int error) {
     if (error == ENOENT)
-        return refused(StoredFileStatus::Missing, text::kWhyMissing);
-    return refused(StoredFileStatus::CannotOpen, text::whyCannotOpen(systemErrorText(error)));
+        return refused(StoredFileStatus::Missing, text::kWhyMissing, error);
+    return refused(StoredFileStatus::CannotOpen, text::whyCannotOpen(systemErrorText(error)),
+                   error);
 }
 
 // Kinds of file that are refused before any open: opening a pipe would wait
@@ -70,7 +72,7 @@ bool readUpTo(int fd, std::size_t limit, std::string &out) {
 
 StoredFileRead readStoredFile(const std::string &path, std::size_t limit) {
     if (path.empty())
-        return refused(StoredFileStatus::Missing, text::kWhyMissing);
+        return refused(StoredFileStatus::Missing, text::kWhyMissing, ENOENT);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) // follows symbolic links to what they name
         return unreachable(errno);
@@ -83,14 +85,20 @@ StoredFileRead readStoredFile(const std::string &path, std::size_t limit) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid())
         return unreachable(errno);
-    if (::fstat(fd.get(), &st) != 0)
-        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(errno)));
+    if (::fstat(fd.get(), &st) != 0) {
+        const int error = errno;
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(error)),
+                       error);
+    }
     if (refusedKind(st, r))
         return r;
 
     r.sizeOnDisk = static_cast<std::size_t>(st.st_size);
-    if (!readUpTo(fd.get(), limit, r.bytes))
-        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(errno)));
+    if (!readUpTo(fd.get(), limit, r.bytes)) {
+        const int error = errno;
+        return refused(StoredFileStatus::ReadFailed, text::whyCannotRead(systemErrorText(error)),
+                       error);
+    }
     r.status = StoredFileStatus::Read;
     return r;
 }

@@ -20,6 +20,7 @@ struct StoredFileRead {
     std::size_t sizeOnDisk = 0; // as the file system reported it once opened
     std::string bytes;          // at most `limit` bytes
     std::string why;            // one line for the operator unless status is Read
+    int error = 0;              // the errno behind Missing, CannotOpen or ReadFailed
 };
 
 // Reads at most `limit` bytes of the file at `path`. Symbolic links are

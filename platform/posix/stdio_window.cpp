@@ -17,6 +17,9 @@ StdioSink &currentSink() {
     return sink;
 }
 
+// The innermost live copy of this thread.
+thread_local StdioCopy *innermostCopy = nullptr;
+
 } // namespace
 
 int StdioPrintf(const char *format, ...) {
@@ -33,7 +36,10 @@ int StdioPrintf(const char *format, ...) {
     std::vector<char> text(static_cast<std::size_t>(needed) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
     va_end(args);
-    currentSink()(std::string_view(text.data(), static_cast<std::size_t>(needed)));
+    const std::string_view printed(text.data(), static_cast<std::size_t>(needed));
+    for (StdioCopy *copy = innermostCopy; copy != nullptr; copy = copy->outer_)
+        copy->text_.append(printed);
+    currentSink()(printed);
     return needed;
 }
 
@@ -43,4 +49,24 @@ void setStdioSink(StdioSink sink) {
 
 void resetStdioSink() {
     currentSink() = writeToStderr;
+}
+
+StdioCopy::StdioCopy() : outer_(innermostCopy) {
+    innermostCopy = this;
+}
+
+StdioCopy::~StdioCopy() {
+    innermostCopy = outer_;
+}
+
+std::vector<std::string> StdioCopy::lines() const {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text_.size()) {
+        const std::size_t end = text_.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text_.size() : end;
+        out.push_back(text_.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return out;
 }

@@ -6,6 +6,7 @@
 #include "platform/posix/tcpsupport.h"
 #include "platform/posix/unique_fd.h"
 
+#include <cstddef>
 #include <map>
 
 struct Conversation {
@@ -24,6 +25,10 @@ struct Conversation {
     int unreportedFailure = 0;
     // An event loop is told about this conversation.
     bool watched = true;
+    // Bytes handed to the kernel so far.
+    std::size_t written = 0;
+    // The errno of unreportedFailure, when the descriptor gave one.
+    int unreportedErrno = 0;
 };
 
 using ConversationTable = std::map<unsigned int, Conversation>;

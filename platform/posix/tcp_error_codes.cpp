@@ -29,9 +29,20 @@ constexpr ErrnoCodes kErrnoCodes[] = {
     {ENOMEM, kTCP_TooManyConnections, kTCP_OutOfMemory, kTCP_GeneralIOErr},
 };
 
+thread_local int mappedErrno = 0;
+
 } // namespace
 
+int lastMappedErrno() {
+    return mappedErrno;
+}
+
+void forgetMappedErrno() {
+    mappedErrno = 0;
+}
+
 int tcpErrorFor(TcpStep step, int error) {
+    mappedErrno = error;
     for (const ErrnoCodes &entry : kErrnoCodes) {
         if (entry.error != error)
             continue;

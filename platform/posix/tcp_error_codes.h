@@ -5,3 +5,8 @@
 enum class TcpStep { Connect, Write, Close };
 
 int tcpErrorFor(TcpStep step, int error);
+
+// The errno behind the last code tcpErrorFor gave on this thread; 0 after
+// forgetMappedErrno(). The link keeps it to say why a step failed.
+int lastMappedErrno();
+void forgetMappedErrno();

@@ -51,6 +51,8 @@
 #include "platform/posix/host_lookup.h"
 #include "platform/posix/socket_steps.h"
 #include "platform/posix/tcp_conversations.h"
+#include "platform/posix/tcp_error_codes.h"
+#include "platform/posix/tcp_failure.h"
 
 #include <climits>
 #include <utility>
@@ -76,45 +78,49 @@ milliseconds limitOr(unsigned int timeOut, milliseconds fallback) {
     return timeOut ? milliseconds(timeOut) : fallback;
 }
 
-// A failure the caller is told now; the close will not repeat it.
-int failWith(Conversation &conversation, int code) {
+// A failure the caller is told now; the close will not repeat it. `osError`
+// is the errno behind it (0 when none), `limit` the step's time limit.
+int failWith(Conversation &conversation, int code, int osError, milliseconds limit) {
+    noteConversationFailure(code, osError, limit, conversation);
     conversation.failureReported = true;
     return code;
 }
 
 // Gives up on the conversation: unwatched first, then reset and closed.
-int cutShort(Conversation &conversation, int code) {
+int cutShort(Conversation &conversation, int code, milliseconds limit) {
+    const int failed = failWith(conversation, code, 0, limit);
     unwatch(conversation);
     resetConnection(conversation.socket);
-    return failWith(conversation, code);
+    return failed;
 }
 
 // What the controller's side shows before a write. 0 to go on, or a code.
-int checkBeforeWrite(Conversation &conversation) {
+int checkBeforeWrite(Conversation &conversation, milliseconds limit) {
     const PeerProbe probe = probePeer(conversation.socket.get());
     if (probe.side == PeerSide::Failed)
-        return failWith(conversation, kTCP_ConnectionClosed);
+        return failWith(conversation, kTCP_ConnectionClosed, probe.error, limit);
     if (probe.side == PeerSide::Ended)
         conversation.peerEnded = true;
     return 0;
 }
 
 int writeBytes(Conversation &conversation, const void *data, unsigned int size,
-               LinkDeadline deadline) {
+               LinkDeadline deadline, milliseconds limit) {
     std::size_t sent = 0;
     const int code = sendWithin(conversation.socket.get(), data, size, deadline, sent);
+    conversation.written += sent;
     if (code == kTCP_TimeOutErr)
-        return cutShort(conversation, code);
+        return cutShort(conversation, code, limit);
     if (code < 0)
-        return failWith(conversation, code);
+        return failWith(conversation, code, lastMappedErrno(), limit);
     // A controller that ended its side may have closed altogether: only its
     // acknowledgement shows that it still reads.
     if (conversation.peerEnded && !conversation.stillReads) {
         const int confirmed = awaitAcknowledged(conversation.socket.get(), deadline);
         if (confirmed == kTCP_TimeOutErr)
-            return cutShort(conversation, confirmed);
+            return cutShort(conversation, confirmed, limit);
         if (confirmed < 0)
-            return failWith(conversation, confirmed);
+            return failWith(conversation, confirmed, lastMappedErrno(), limit);
         conversation.stillReads = true;
     }
     return 0;
@@ -123,10 +129,16 @@ int writeBytes(Conversation &conversation, const void *data, unsigned int size,
 int closeConversation(Conversation &conversation) {
     if (conversation.failureReported || !conversation.socket.valid())
         return 0;
-    if (conversation.unreportedFailure != 0)
+    if (conversation.unreportedFailure != 0) {
+        noteConversationFailure(conversation.unreportedFailure, conversation.unreportedErrno,
+                                kCloseTimeout, conversation);
         return conversation.unreportedFailure;
+    }
     const int code = confirmDelivery(conversation.socket.get(), conversation.peerEnded,
                                      deadlineAfter(kCloseTimeout), kDeliveryGrace);
+    if (code < 0)
+        noteConversationFailure(code, code == kTCP_TimeOutErr ? 0 : lastMappedErrno(),
+                                kCloseTimeout, conversation);
     if (code == kTCP_TimeOutErr)
         resetConnection(conversation.socket);
     return code;
@@ -144,20 +156,28 @@ void notify(unsigned int handle, int event) {
 int ConnectToTCPServer(unsigned int *conversationHandle, unsigned int portNumber,
                        const char *serverHostName, tcpFuncPtr callback, void *callbackData,
                        unsigned int timeOut) {
+    const milliseconds limit = limitOr(timeOut, kDefaultConnectTimeout);
     if (!conversationHandle || !serverHostName || serverHostName[0] == '\0' || portNumber == 0 ||
-        portNumber > kMaxPort)
+        portNumber > kMaxPort) {
+        noteConnectFailure(kTCP_InvalidParameter, 0, limit);
         return kTCP_InvalidParameter;
+    }
 
-    const LinkDeadline deadline = deadlineAfter(limitOr(timeOut, kDefaultConnectTimeout));
+    const LinkDeadline deadline = deadlineAfter(limit);
     const HostLookup lookup = lookUpHost(serverHostName, deadline);
-    if (lookup.error != 0)
+    if (lookup.error != 0) {
+        noteConnectFailure(lookup.error, 0, limit);
         return lookup.error;
+    }
 
     int code = kTCP_FailedToConnect;
+    int osError = 0;
     for (const sockaddr_storage &address : lookup.addresses) {
         Conversation conversation;
+        forgetMappedErrno();
         code = connectWithin(address, static_cast<unsigned short>(portNumber), deadline,
                              conversation.socket);
+        osError = code == kTCP_TimeOutErr ? 0 : lastMappedErrno();
         if (code == 0) {
             conversation.callback = callback;
             conversation.callbackData = callbackData;
@@ -167,34 +187,44 @@ int ConnectToTCPServer(unsigned int *conversationHandle, unsigned int portNumber
         if (code == kTCP_TimeOutErr)
             break;
     }
+    noteConnectFailure(code, osError, limit);
     return code;
 }
 
 int ClientTCPWrite(unsigned int conversationHandle, const void *dataPointer, unsigned int dataSize,
                    unsigned int timeOut) {
+    const milliseconds limit = limitOr(timeOut, kDefaultWriteTimeout);
     Conversation *conversation = findConversation(conversationHandle);
-    if (!conversation)
+    if (!conversation) {
+        noteConnectFailure(kTCP_NoConnectionEstablished, 0, limit);
         return kTCP_NoConnectionEstablished;
+    }
     // Nothing to hand over: succeed without touching the socket.
     if (dataSize == 0)
         return 0;
-    if (!dataPointer || dataSize > static_cast<unsigned int>(INT_MAX))
+    if (!dataPointer || dataSize > static_cast<unsigned int>(INT_MAX)) {
+        noteConversationFailure(kTCP_InvalidParameter, 0, limit, *conversation);
         return kTCP_InvalidParameter;
+    }
     if (conversation->failureReported || conversation->unreportedFailure != 0 ||
         !conversation->socket.valid())
-        return failWith(*conversation, kTCP_ConnectionClosed);
+        return failWith(*conversation, kTCP_ConnectionClosed, conversation->unreportedErrno, limit);
 
-    const LinkDeadline deadline = deadlineAfter(limitOr(timeOut, kDefaultWriteTimeout));
-    if (const int code = checkBeforeWrite(*conversation); code < 0)
+    forgetMappedErrno();
+    const LinkDeadline deadline = deadlineAfter(limit);
+    if (const int code = checkBeforeWrite(*conversation, limit); code < 0)
         return code;
-    const int code = writeBytes(*conversation, dataPointer, dataSize, deadline);
+    const int code = writeBytes(*conversation, dataPointer, dataSize, deadline, limit);
     return code < 0 ? code : static_cast<int>(dataSize);
 }
 
 int DisconnectFromTCPServer(unsigned int conversationHandle) {
     const auto found = conversations().find(conversationHandle);
-    if (found == conversations().end())
+    if (found == conversations().end()) {
+        noteConnectFailure(kTCP_NoConnectionEstablished, 0, kCloseTimeout);
         return kTCP_NoConnectionEstablished;
+    }
+    forgetMappedErrno();
     Conversation conversation = std::move(found->second);
     conversations().erase(found);
     // Our own close is not the controller hanging up: no event loop watches
@@ -209,8 +239,10 @@ void tcpServiceConversation(unsigned int handle) {
     if (!conversation || !conversation->watched)
         return;
     const PeerProbe probe = probePeer(conversation->socket.get());
-    if (probe.side == PeerSide::Failed && !conversation->failureReported)
+    if (probe.side == PeerSide::Failed && !conversation->failureReported) {
         conversation->unreportedFailure = kTCP_ConnectionClosed;
+        conversation->unreportedErrno = probe.error;
+    }
     if (probe.side == PeerSide::Ended)
         conversation->peerEnded = true;
     const bool hungUp = probe.side != PeerSide::Open || conversation->failureReported;

@@ -75,3 +75,34 @@ void tcpServiceConversation(unsigned int handle);
 // Null removes it.
 using TcpWatchListener = void (*)(void *context);
 void setTcpWatchListener(TcpWatchListener listener, void *context);
+
+// What the operating system said about a failed conversation, beyond the
+// layer's codes: the kind of failure, the errno behind it, the limit that
+// passed and how far the controller got. Kept per thread, for the first
+// failure since tcpForgetFailure() (later steps of a failed conversation only
+// fail in its wake).
+enum class TcpFailureKind {
+    None,
+    BadTarget,    // no host text, or a port outside 1..65535
+    HostNotFound, // the name is unknown, or no name server answers
+    Refused,      // nothing listens at the port
+    TimedOut,     // a limit passed: lookup, handshake, write or close
+    Reset,        // the controller reset the conversation
+    Closed,       // the controller hung up before taking every byte
+    Unreachable,  // no route to the host or its network
+    NoResources,  // out of sockets, buffers or memory
+    Other,
+};
+struct TcpFailure {
+    TcpFailureKind kind = TcpFailureKind::None;
+    int code = 0;                 // the layer's code the step returned
+    int osError = 0;              // errno behind it; 0 when there was none
+    bool connected = false;       // after the handshake (write or close)
+    bool hostUnreachable = false; // Unreachable: the host (not the network)
+    unsigned int limitMs = 0;     // TimedOut: the limit that passed
+    // Bytes of ours the controller's TCP acknowledged before the failure;
+    // -1 when the system would not say (or no connection was made).
+    long long acknowledged = -1;
+};
+void tcpForgetFailure();
+TcpFailure tcpFirstFailure();

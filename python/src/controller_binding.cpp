@@ -50,7 +50,8 @@ void settle(const ActionOutcome &out) {
     if (out.kind == ActionOutcome::Kind::Refused)
         raiseRefused(out.refusal);
     if (out.kind == ActionOutcome::Kind::Failed)
-        raiseLinkError(out.errorSum, out.lines);
+        raiseLinkError({out.errorSum, out.lines, out.delivery.name, out.delivery.host,
+                        out.delivery.port, out.delivery.cause});
 }
 
 py::list ramLoad(ControllerCore &c, const py::object &mode, double freq, double endFreq,
@@ -89,8 +90,10 @@ journal=True) reads the laser file at path and takes the laser named so
 
 Every action is one conversation of the core's link: connect (at most
 1000 ms), one write per command, then close and wait for the controller to
-confirm that every byte reached it. A failed action raises LinkError with the lines the
-panel would print; the module prints nothing. Each action is appended to the
+confirm that every byte reached it. A failed action raises LinkError with the
+controller's host and port, the cause the operating system gave ("connection
+refused", "timed out after 1000 ms", ...) and the lines the panel would print;
+the module prints nothing. Each action is appended to the
 operator journal ($XDG_DATA_HOME/orvendel/journal.jsonl) as the program
 "python", unless journal=False; a journal that cannot be written is told
 once through a JournalWarning and never stops an action.

@@ -2,6 +2,7 @@
 
 #include "app/core/controller_actions.h"
 #include "app/core/hex_text.h"
+#include "app/core/message_text.h"
 #include "app/panel.h"
 #include "devicelib/liberrors.h"
 
@@ -44,26 +45,18 @@ void settleDelivery(ActionOutcome &out, int sum, const CoreSession &session) {
     }
 }
 
-// Texts as every program's journal lines keep them: without their final
-// line breaks.
-std::vector<std::string> journalTexts(const std::vector<std::string> &texts) {
-    std::vector<std::string> out;
-    for (std::string text : texts) {
-        while (text.ends_with('\n'))
-            text.pop_back();
-        out.push_back(std::move(text));
-    }
-    return out;
-}
-
 void fillJournalOutcome(JournalEntry &entry, const ActionOutcome &out) {
     entry.outcome = journalOutcome(out.kind);
     if (out.kind == ActionOutcome::Kind::Refused) {
-        entry.messages = journalTexts(out.refusal.messages);
+        entry.messages = messageTexts(out.refusal.messages);
         return;
     }
-    entry.messages = journalTexts(out.lines);
     entry.hex = out.hex;
+    // Every line printed for the failure, as every program journals it.
+    if (out.kind == ActionOutcome::Kind::Failed) {
+        entry.messages = out.delivery.lines;
+        entry.cause = out.delivery.cause;
+    }
 }
 
 } // namespace
@@ -96,7 +89,8 @@ ActionOutcome ControllerCore::ramLoad(const PlanSetting &setting) {
         } else {
             out.written = listBytes(built.build.list);
             out.hex = commandListHex(built.build.list);
-            settleDelivery(out, deliverCommandList(record_, built.build.list), session);
+            settleDelivery(out, deliverCommandList(record_, built.build.list, &out.delivery),
+                           session);
         }
     }
     JournalEntry entry = entryFor(JournalAction::RamLoad);
@@ -113,17 +107,21 @@ ActionOutcome ControllerCore::oneCommand(OneCommand which, int slot) {
     struct Action {
         JournalAction journal;
         const char *encoder; // its name in the encoder table
-        int (*send)(const LaserProperty &laser, int slot);
+        int (*send)(const LaserProperty &laser, int slot, DeliveryOutcome *outcome);
     };
     static const Action kActions[] = {
         {JournalAction::Reset, "ddsReset",
-         [](const LaserProperty &laser, int) { return resetDDS(laser, nullptr); }},
+         [](const LaserProperty &laser, int, DeliveryOutcome *outcome) {
+             return resetDDS(laser, outcome);
+         }},
         {JournalAction::FlashSave, "setAutoConfig",
-         [](const LaserProperty &laser, int slot) {
-             return saveConfigToFlash(laser, slot, nullptr);
+         [](const LaserProperty &laser, int slot, DeliveryOutcome *outcome) {
+             return saveConfigToFlash(laser, slot, outcome);
          }},
         {JournalAction::FlashRun, "exctAutoConfig",
-         [](const LaserProperty &laser, int slot) { return runFlashConfig(laser, slot, nullptr); }},
+         [](const LaserProperty &laser, int slot, DeliveryOutcome *outcome) {
+             return runFlashConfig(laser, slot, outcome);
+         }},
     };
     const Action &action = kActions[static_cast<int>(which)];
     const std::lock_guard<std::mutex> oneAtATime(actionMutex_);
@@ -142,7 +140,7 @@ ActionOutcome ControllerCore::oneCommand(OneCommand which, int slot) {
         } else {
             out.hex = hexPairs(encoded.bytes.data(), encoded.bytes.size());
             out.written.push_back(std::move(encoded.bytes));
-            settleDelivery(out, action.send(record_, slot), session);
+            settleDelivery(out, action.send(record_, slot, &out.delivery), session);
         }
     }
     JournalEntry entry = entryFor(action.journal);

@@ -4,6 +4,7 @@
 // the interpreter lock released, from any thread.
 #pragma once
 
+#include "app/core/controller_actions.h"
 #include "app/core/journal.h"
 #include "python/src/core_calls.h"
 
@@ -22,6 +23,7 @@ struct ActionOutcome {
     Refusal refusal;                       // Refused
     int errorSum = 0;                      // Failed: the write's and close's results added
     std::vector<std::string> lines;        // Failed: what the link and the action printed
+    DeliveryOutcome delivery;              // Failed: its cause, target and printed lines
     std::optional<std::string> journalWhy; // the journal could not be written (said once)
 };
 

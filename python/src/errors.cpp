@@ -1,5 +1,8 @@
 #include "python/src/errors.h"
 
+#include "app/core/message_text.h"
+
+#include <cerrno>
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
@@ -17,7 +20,8 @@ class Refused(ValueError):
         (each exactly as the system words it, line break included).
     fields: one dict per refused value: "field" (mode, freq, endFreq,
         scanTime, cpSetting1..3, list; "" when no value carries it),
-        "message" and "range" (what would pass, in words).
+        "message" (without a line break, as plan() gives it) and "range"
+        (what would pass, in words).
     """
 
     def __init__(self, messages, fields=()):
@@ -33,24 +37,60 @@ class LinkError(Exception):
         added, each 0 or a negative TCP error code), as the panel goes by.
     lines: the lines the panel would print, in order, each with its line
         break; the module itself prints nothing.
+    host, port: the controller's address; name: the laser's name.
+    cause: why, as the operating system told the link: "connection
+        refused", "timed out after 1000 ms", "host not found", "reset by
+        the controller after 12 of 30 bytes", ...
+
+    str() is "NAME HOST:PORT: CAUSE", then the lines.
     """
 
-    def __init__(self, code, lines):
+    def __init__(self, code, lines, host="", port=0, cause="", name=""):
         self.code = code
         self.lines = list(lines)
-        super().__init__("".join(self.lines).rstrip("\n"))
+        self.host = host
+        self.port = port
+        self.cause = cause
+        self.name = name
+        address = f"{host}:{port}"
+        lead = f"{name} {address}" if name else address
+        text = "".join(self.lines).rstrip("\n")
+        super().__init__(f"{lead}: {cause}\n{text}" if cause else text)
 
 
 class LaserFileError(Exception):
     """A laser file that cannot be read or written.
 
-    path: the file. problems: one line per fault found.
+    path: the file. problems: one line per fault found. A file that is
+    missing raises LaserFileNotFoundError, one that may not be read
+    LaserFilePermissionError: both are LaserFileErrors and, as well, the
+    standard FileNotFoundError and PermissionError.
     """
 
     def __init__(self, path, problems):
         self.path = path
         self.problems = list(problems)
         super().__init__(path + ": " + "; ".join(self.problems))
+
+    def __str__(self):
+        return self.path + ": " + "; ".join(self.problems)
+
+
+class _LaserFileOSError(LaserFileError):
+    def __init__(self, path, problems, errno_value):
+        import os
+        LaserFileError.__init__(self, path, problems)
+        self.errno = errno_value
+        self.strerror = os.strerror(errno_value)
+        self.filename = path
+
+
+class LaserFileNotFoundError(_LaserFileOSError, FileNotFoundError):
+    """A laser file that is not there (errno ENOENT)."""
+
+
+class LaserFilePermissionError(_LaserFileOSError, PermissionError):
+    """A laser file that may not be read (errno EACCES or EPERM)."""
 
 
 class DecodeError(ValueError):
@@ -93,7 +133,7 @@ py::list refusalFields(const std::vector<PlanRefusal> &fields) {
     for (const PlanRefusal &f : fields) {
         py::dict d;
         d["field"] = f.field;
-        d["message"] = f.message;
+        d["message"] = messageText(f.message);
         d["range"] = f.range;
         out.append(d);
     }
@@ -105,11 +145,19 @@ void raiseRefused(const Refusal &refusal) {
           moduleAttr("Refused")(py::cast(refusal.messages), refusalFields(refusal.fields)));
 }
 
-void raiseLinkError(int code, const std::vector<std::string> &lines) {
-    raise("LinkError", moduleAttr("LinkError")(code, py::cast(lines)));
+void raiseLinkError(const LinkFailure &failure) {
+    raise("LinkError", moduleAttr("LinkError")(failure.code, py::cast(failure.lines), failure.host,
+                                               failure.port, failure.cause, failure.name));
 }
 
-void raiseLaserFileError(const std::string &path, const std::vector<std::string> &problems) {
+void raiseLaserFileError(const std::string &path, const std::vector<std::string> &problems,
+                         int error) {
+    if (error == ENOENT)
+        raise("LaserFileNotFoundError",
+              moduleAttr("LaserFileNotFoundError")(path, py::cast(problems), error));
+    if (error == EACCES || error == EPERM)
+        raise("LaserFilePermissionError",
+              moduleAttr("LaserFilePermissionError")(path, py::cast(problems), error));
     raise("LaserFileError", moduleAttr("LaserFileError")(path, py::cast(problems)));
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/laser_json.h"
 #include "app/core/laser_messages.h"
 #include "app/core/records.h"
+#include "app/core/stored_file.h"
 #include "python/src/errors.h"
 #include "python/src/in_core.h"
 #include "python/src/python_messages.h"
@@ -48,25 +49,38 @@ void setText(char (&field)[LASER_TEXT_FIELD], const char *key, int index,
     setLaserText(field, text.bytes);
 }
 
-std::int32_t int32Of(const char *field, long long value) {
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        throw py::value_error(msg::python::int32Outside(field, value));
-    return static_cast<std::int32_t>(value);
-}
-
 int indexOf(long long index) {
     if (index < 0 || index >= LASER_COUNT)
         throw py::value_error(msg::python::laserIndexOutside(index));
     return static_cast<int>(index);
 }
 
-void setCp(LaserProperty &r, const std::vector<long long> &cp) {
+// The checks of a laser record, made as each field is set; 0 stays open to
+// the port and the clock, as the unused laser holds it.
+void setPort(LaserRecord &l, long long port) {
+    if (port != 0 && !laserPortAccepted(port))
+        throw py::value_error(msg::laser::portOutside(l.index, std::to_string(port)));
+    l.record.port = static_cast<std::int32_t>(port);
+}
+
+void setClock(LaserRecord &l, double mhz) {
+    if (mhz != 0.0 && !laserClockAccepted(mhz))
+        throw py::value_error(msg::laser::clockNotAbove0(l.index, laserNumberText(mhz)));
+    l.record.ddsClock = mhz;
+}
+
+void setCp(LaserRecord &l, const std::vector<long long> &cp) {
     if (cp.size() != 3)
         throw py::value_error(msg::python::kCpNotThree);
-    r.cpSetting1 = int32Of("cp", cp[0]);
-    r.cpSetting2 = int32Of("cp", cp[1]);
-    r.cpSetting3 = int32Of("cp", cp[2]);
+    if (!cpSetting1Accepted(cp[0]))
+        throw py::value_error(msg::laser::cp1Refused(l.index, std::to_string(cp[0])));
+    if (!cpSetting2Accepted(cp[1]))
+        throw py::value_error(msg::laser::cp2Refused(l.index, std::to_string(cp[1])));
+    if (!cpSetting3Accepted(cp[2]))
+        throw py::value_error(msg::laser::cp3Refused(l.index, std::to_string(cp[2])));
+    l.record.cpSetting1 = static_cast<std::int32_t>(cp[0]);
+    l.record.cpSetting2 = static_cast<std::int32_t>(cp[1]);
+    l.record.cpSetting3 = static_cast<std::int32_t>(cp[2]);
 }
 
 void setReserved(LaserProperty &r, const py::bytes &bytes) {
@@ -88,10 +102,10 @@ LaserRecord makeLaser(const std::string &name, const std::string &host, long lon
     l.index = indexOf(index);
     setText(l.record.name, "name", l.index, name);
     setText(l.record.host, "host", l.index, host);
-    l.record.port = int32Of("port", port);
-    l.record.ddsClock = clock;
+    setPort(l, port);
+    setClock(l, clock);
     l.record.spare = spare;
-    setCp(l.record, cp);
+    setCp(l, cp);
     setReserved(l.record, reserved);
     return l;
 }
@@ -150,19 +164,26 @@ index: the laser's place in its file (0..3); the plan and the journal name
     the laser by it, and a Controller places it there for the link.
 
 Bytes after a name's or host's zero byte are kept until that field is set.
-Values are checked when the laser is used or written, as the panel does.)";
+Each field is checked when it is set (a port of 70000 raises ValueError at
+once); port 0 and clock 0 stay open, as an unused laser holds them. A laser
+read from a file keeps what the file holds, refused values included: they
+are checked when the laser is used or written, as the panel does.)";
 
 } // namespace
 
 void readLaserTable(const std::string &path, LaserProperty (&table)[LASER_COUNT]) {
     std::vector<std::string> problems;
     LaserLoad loaded = LaserLoad::Refused;
+    int error = 0;
     {
         const py::gil_scoped_release nogil;
         loaded = loadLaserFileAnyForm(path, table, problems);
+        // A file that could not be opened: why, as the system said.
+        if (loaded == LaserLoad::CannotOpen)
+            error = readStoredFile(path, 0).error;
     }
     if (loaded != LaserLoad::Loaded)
-        raiseLaserFileError(path, problems);
+        raiseLaserFileError(path, problems, error);
 }
 
 void bindLasers(py::module_ &m) {
@@ -185,13 +206,13 @@ void bindLasers(py::module_ &m) {
             },
             "Host name or address of the laser's controller (str).")
         .def_property(
-            "port", [](const LaserRecord &l) { return l.record.port; },
-            [](LaserRecord &l, long long v) { l.record.port = int32Of("port", v); },
-            "TCP port of the laser's controller (int).")
+            "port", [](const LaserRecord &l) { return l.record.port; }, &setPort,
+            "TCP port of the laser's controller, 1..65535 (0: unused) (int); another "
+            "raises ValueError.")
         .def_property(
-            "dds_clock_mhz", [](const LaserRecord &l) { return l.record.ddsClock; },
-            [](LaserRecord &l, double v) { l.record.ddsClock = v; },
-            "DDS system clock in MHz (float).")
+            "dds_clock_mhz", [](const LaserRecord &l) { return l.record.ddsClock; }, &setClock,
+            "DDS system clock in MHz, above 0 (0: unused) (float); another raises "
+            "ValueError.")
         .def_property(
             "spare", [](const LaserRecord &l) { return l.record.spare; },
             [](LaserRecord &l, double v) { l.record.spare = v; }, "The unused number (float).")
@@ -201,8 +222,9 @@ void bindLasers(py::module_ &m) {
                 return py::make_tuple(l.record.cpSetting1, l.record.cpSetting2,
                                       l.record.cpSetting3);
             },
-            [](LaserRecord &l, const std::vector<long long> &v) { setCp(l.record, v); },
-            "Charge-pump settings 1, 2 and 3 (tuple of 3 int).")
+            &setCp,
+            "Charge-pump settings 1, 2 and 3 (tuple of 3 int): one of 0, 20, 40, 60; an even "
+            "number in 0..14; 0..8. Another raises ValueError.")
         .def_property(
             "reserved", [](const LaserRecord &l) { return reservedOf(l.record); },
             [](LaserRecord &l, const py::bytes &v) { setReserved(l.record, v); },
@@ -227,7 +249,9 @@ void bindLasers(py::module_ &m) {
           R"(Reads a laser file: the 352-byte image (".laser") or its JSON form (a path
 ending in ".json"). Returns the four lasers in file order, index 0..3.
 A JSON file must pass every check of a laser record.
-Raises LaserFileError with the problems found when the file cannot be used.)");
+Raises LaserFileError with the problems found when the file cannot be used:
+a missing file as LaserFileNotFoundError (also a FileNotFoundError), one
+that may not be read as LaserFilePermissionError (also a PermissionError).)");
     m.def("write_laser_file", &writeLasers, py::arg("path"), py::arg("lasers"),
           R"(Writes four lasers (in list order) as a laser file: JSON for a path ending in
 ".json", the 352-byte image otherwise. Every record must pass the checks a

@@ -7,6 +7,10 @@
 
 #include <pybind11/pybind11.h>
 
+#ifndef ORVENDEL_VERSION
+#error "the build defines ORVENDEL_VERSION"
+#endif
+
 namespace {
 
 constexpr char kModuleDoc[] = R"(Laser offset-lock controllers from Python.
@@ -29,7 +33,11 @@ Controllers
         .flash_run(slot)
 Errors
     Refused (a setting the encoders refuse), LinkError (a failed
-    conversation), LaserFileError, DecodeError; JournalWarning.
+    conversation: .host, .port, .cause), LaserFileError (a missing or
+    unreadable file is also FileNotFoundError or PermissionError),
+    DecodeError; JournalWarning.
+Version
+    __version__, the version of the whole tool.
 
 Modes are "const", "dds-scan" and "dac-scan"; frequencies in MHz, times in
 ms. Calls may come from many threads: the core is used by one call at a time
@@ -47,6 +55,8 @@ Example:
 
 PYBIND11_MODULE(orvendel, m) {
     m.doc() = kModuleDoc;
+    // The project's version, as `orvendel --version` and `orvendelctl --version` tell it.
+    m.attr("__version__") = ORVENDEL_VERSION;
     defineErrors(m);
     bindLasers(m);
     bindCommands(m);

@@ -1,6 +1,7 @@
 """Controllers driven through the core's link against the real simulator:
 what arrives, what a failure reports, and what the journal keeps."""
 
+import re
 import socket
 import subprocess
 import threading
@@ -84,7 +85,12 @@ def test_a_refused_connection_raises_the_panels_lines(start_sim, capfd, action, 
         action(orvendel.Controller(laser_at(closed.port)))
     assert failed.value.lines == REFUSED_PORT_LINES + own_line
     assert failed.value.code == -24  # the write's -12 and the close's -12
-    assert str(failed.value) == "".join(REFUSED_PORT_LINES + own_line).rstrip("\n")
+    error = failed.value
+    assert (error.host, error.port, error.cause, error.name) == (
+        "127.0.0.1", closed.port, "connection refused", "Cooler 780")
+    # The target and the cause lead, the printed lines follow.
+    assert str(error) == f"Cooler 780 127.0.0.1:{closed.port}: connection refused\n" + \
+        "".join(REFUSED_PORT_LINES + own_line).rstrip("\n")
     assert capfd.readouterr() == ("", "")
 
 
@@ -95,6 +101,9 @@ def test_a_controller_that_drops_the_list_raises_link_error(start_sim, capfd):
             orvendel.Controller(laser_at(dropping.port)).ram_load("const", 3000)
         assert failed.value.lines in DROPPED_LIST_LINES
         assert failed.value.code == -14
+        # It read 5 of the 30 bytes; its TCP may have taken more.
+        match = re.fullmatch(r"(reset|closed) by the controller after (\d+) of 30 bytes", failed.value.cause)
+        assert match and 5 <= int(match[2]) <= 30, failed.value.cause
     assert capfd.readouterr() == ("", "")
 
 
@@ -116,6 +125,19 @@ def test_a_handshake_without_answer_ends_at_the_connect_limit(unanswered_port):
     assert failed.value.lines == ["TCP Connection Error: -11\n", "Time Out Err\n", "Error sending Data\n",
                                   "Error Closing Socket\n", "No Connection Established\n"]
     assert failed.value.code == -24
+    assert (failed.value.port, failed.value.cause) == (unanswered_port, "timed out after 1000 ms")
+    assert str(failed.value).splitlines()[0] == \
+        f"Cooler 780 127.0.0.1:{unanswered_port}: timed out after 1000 ms"
+
+
+def test_an_unknown_host_is_named_with_its_cause():
+    laser = orvendel.Laser("Cooler 780", "nohost.invalid", 50101, 1000.0)
+    with pytest.raises(orvendel.LinkError) as failed:
+        orvendel.Controller(laser, journal=False).reset()
+    assert (failed.value.host, failed.value.port, failed.value.cause) == (
+        "nohost.invalid", 50101, "host not found")
+    assert str(failed.value).startswith(
+        "Cooler 780 nohost.invalid:50101: host not found\nTCP Connection Error: -21\n")
 
 
 def test_other_threads_run_while_a_controller_waits_for_its_connection(unanswered_port):
@@ -267,6 +289,7 @@ def test_the_journal_keeps_every_action(sim, start_sim, journal_home):
     assert (save["slot"], save["hex"]) == (3, "C2 03")
     assert failed["messages"] == [line.rstrip("\n") for line in REFUSED_PORT_LINES] + ["Error Resetting DDS."]
     assert failed["hex"] == "A1"
+    assert failed["cause"] == "connection refused"
 
 
 # Each action as the module runs it and as orvendelctl's words.

@@ -2,8 +2,13 @@
 checks before a write."""
 
 import copy
+import errno
 import json
+import os
+import pathlib
 import subprocess
+import sys
+import tempfile
 
 import pytest
 
@@ -66,9 +71,14 @@ def test_a_write_that_fails_the_checks_leaves_the_file_alone(tmp_path):
     path = tmp_path / "lab.laser"
     orvendel.write_laser_file(path, odd_lasers())
     before = path.read_bytes()
-    lasers = odd_lasers()
-    lasers[1].port = 70000
-    lasers[3].cp = (30, 6, 6)
+    # Values a file may hold and a controller refuses: a Laser takes them
+    # only from a file, never when set.
+    lasers = orvendel.read_laser_file(write_image(tmp_path / "refused.laser", [
+        laser_record("Kühler", "h", 50101, 1000.0, (20, 6, 6)),
+        laser_record("Repumper", "h", 70000, 1.0),
+        laser_record(),
+        laser_record("Probe", "h", 1, 1.0, (30, 6, 6)),
+    ]))
     with pytest.raises(orvendel.LaserFileError) as refused:
         orvendel.write_laser_file(path, lasers)
     assert refused.value.problems == [
@@ -105,7 +115,14 @@ def test_files_that_cannot_be_used(tmp_path):
 @pytest.mark.parametrize("field,value,text", [
     ("name", "A name far too long for it", 'laser 0 "name": "A name far too long for it" has 26 characters; at most 19 are accepted'),
     ("host", "主机", 'laser 0 "host": "主机" holds "主", which Windows-1252 cannot encode'),
-    ("port", 2 ** 31, "port must fit a 32-bit signed integer, not 2147483648"),
+    ("port", 70000, 'laser 0 "port": 70000 is outside 1..65535'),
+    ("port", -1, 'laser 0 "port": -1 is outside 1..65535'),
+    ("port", 2 ** 31, 'laser 0 "port": 2147483648 is outside 1..65535'),
+    ("dds_clock_mhz", -1000.0, 'laser 0 "ddsClockMHz": -1000 is not above 0'),
+    ("dds_clock_mhz", float("nan"), 'laser 0 "ddsClockMHz": nan is not above 0'),
+    ("cp", (30, 6, 6), 'laser 0 "cp" setting 1: 30 is not one of 0, 20, 40, 60'),
+    ("cp", (20, 7, 6), 'laser 0 "cp" setting 2: 7 is not an even number in 0..14'),
+    ("cp", (20, 6, 9), 'laser 0 "cp" setting 3: 9 is outside 0..8'),
     ("cp", (1, 2), "cp must hold 3 whole numbers"),
     ("reserved", b"\0", "reserved must be 16 bytes, not 1"),
     ("index", 4, "a laser's index is 0..3, not 4"),
@@ -116,3 +133,56 @@ def test_values_a_record_cannot_hold_are_refused(field, value, text):
         setattr(laser, field, value)
     assert str(refused.value) == text
     assert laser == orvendel.Laser("Cooler 780")
+
+
+def test_each_field_is_checked_as_the_laser_is_made():
+    with pytest.raises(ValueError, match=r'laser 2 "port": 70000 is outside 1\.\.65535'):
+        orvendel.Laser("Cooler 780", "127.0.0.1", 70000, 1000.0, index=2)
+    # An unused laser's zeros stay open.
+    laser = orvendel.Laser("Cooler 780", port=50101, dds_clock_mhz=1000.0)
+    laser.port, laser.dds_clock_mhz = 0, 0.0
+    assert (laser.port, laser.dds_clock_mhz) == (0, 0.0)
+
+
+@pytest.mark.parametrize("name", ["missing.laser", "missing.json"])
+def test_a_missing_file_is_a_file_not_found_error(tmp_path, name):
+    path = tmp_path / name
+    for read in (orvendel.read_laser_file, lambda p: orvendel.Controller(p, 0)):
+        with pytest.raises(FileNotFoundError) as missing:
+            read(path)
+        error = missing.value
+        assert isinstance(error, orvendel.LaserFileError)
+        assert (error.errno, error.filename, error.path) == (errno.ENOENT, str(path), str(path))
+        assert error.problems == ["The file does not exist."]
+        assert str(error) == f"{path}: The file does not exist."
+
+
+# Run as a user other than root, whom no file's permissions stop.
+UNREADABLE_CHECK = """
+import errno, sys
+import orvendel
+try:
+    orvendel.read_laser_file(sys.argv[1])
+except PermissionError as error:
+    assert isinstance(error, orvendel.LaserFileError)
+    assert error.errno == errno.EACCES and error.filename == sys.argv[1]
+    print("PermissionError", error.problems)
+"""
+
+
+def test_an_unreadable_file_is_a_permission_error():
+    folder = tempfile.mkdtemp()
+    try:
+        os.chmod(folder, 0o755)
+        path = write_image(pathlib.Path(folder) / "private.laser", [laser_record("Cooler 780")])
+        path.chmod(0)
+        as_other = {"user": 65534, "group": 65534, "extra_groups": []} if os.geteuid() == 0 else {}
+        done = subprocess.run([sys.executable, "-c", UNREADABLE_CHECK, str(path)], capture_output=True,
+                              text=True, timeout=60, **as_other)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout.startswith("PermissionError ['The file cannot be opened: Permission denied"), done.stdout
+    finally:
+        for entry in os.listdir(folder):
+            os.remove(os.path.join(folder, entry))
+        os.rmdir(folder)
+

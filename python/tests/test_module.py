@@ -39,6 +39,14 @@ def test_the_stub_names_what_the_module_holds():
     assert fields == {name for name in dir(orvendel.Laser) if not name.startswith("_")}
 
 
+def test_one_version_for_the_whole_tool():
+    from conftest import BIN
+    assert orvendel.__version__.count(".") == 2 and all(p.isdigit() for p in orvendel.__version__.split("."))
+    for program in ("orvendelctl", "orvendel"):
+        told = subprocess.run([str(BIN / program), "--version"], capture_output=True, text=True, timeout=30)
+        assert (told.returncode, told.stdout) == (0, f"{program} {orvendel.__version__}\n")
+
+
 def test_help_tells_every_public_name():
     text = pydoc.render_doc(orvendel, renderer=pydoc.plaintext)
     assert "Laser offset-lock controllers from Python." in text

@@ -99,7 +99,8 @@ def test_refused_settings_carry_the_exact_messages(laser_file, mode, freq, end, 
     # The same texts and fields as the plan, and as the command line's review.
     plan = orvendel.plan(laser, mode, freq, end, scan)
     assert plan["accepted"] is False
-    assert plan["messages"] == messages
+    # JSON texts end without a line break.
+    assert plan["messages"] == [m.rstrip("\n") for m in messages]
     assert plan["fields"] == refused.value.fields
     assert plan == cli_plan(laser_file, 0, mode, freq, end, scan)
     cli = dry_run(laser_file, 0, mode, freq, end, scan)
@@ -110,8 +111,10 @@ def test_refused_settings_carry_the_exact_messages(laser_file, mode, freq, end, 
     assert cli.stderr.splitlines() == review
 
 
-def test_a_laser_with_refused_charge_pump_settings_names_them():
-    laser = orvendel.Laser("Odd", "127.0.0.1", 50101, 1000.0, cp=(30, 6, 9))
+def test_a_laser_with_refused_charge_pump_settings_names_them(tmp_path):
+    # A file may hold settings a Laser refuses when they are set.
+    laser = orvendel.read_laser_file(write_image(tmp_path / "odd.laser", [
+        laser_record("Odd", "127.0.0.1", 50101, 1000.0, (30, 6, 9))]))[0]
     with pytest.raises(orvendel.Refused) as refused:
         orvendel.build_ram_load(laser, "const", 3000)
     assert refused.value.messages == ["Bad CP Current Setting\n"]

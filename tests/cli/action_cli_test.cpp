@@ -186,13 +186,31 @@ TEST_F(ActionCli, TransportFailuresPrintTheLinkAndActionTexts) {
         {"flash-save", {"--slot", "0"}, "Error saving config to flash.\n"},
         {"flash-run", {"--slot", "0"}, "Error excuting config.\n"},
     };
+    // The target and the cause lead; the link's lines follow as printed.
+    const std::string lead =
+        "Nowhere 127.0.0.1:" + std::to_string(refusing_.port()) + ": connection refused\n";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.verb);
         const Outcome o = runCtl(args(row.verb, kUnreachableLaser, row.more));
         EXPECT_EQ(o.exitCode, 3);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, kUnreachableLines + row.tail);
+        EXPECT_EQ(o.err, lead + kUnreachableLines + row.tail);
     }
+}
+
+// A whole number the command's encoder refuses is a refused value, as the
+// panel's and the Python module's flash actions refuse it.
+TEST_F(ActionCli, ASlotOutsideTheFlashIsRefusedAndNothingIsSent) {
+    for (const char *verb : {"flash-run", "flash-save"}) {
+        for (const char *slot : {"5", "-1"}) {
+            SCOPED_TRACE(std::string(verb) + " " + slot);
+            const Outcome o = runCtl(args(verb, kSimLaser, {"--slot", slot}));
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, "Invalid Config Num\n");
+        }
+    }
+    expectNothingSentEarlier();
 }
 
 TEST_F(ActionCli, BadUsageIsRefusedBeforeAnythingIsSent) {
@@ -209,8 +227,8 @@ TEST_F(ActionCli, BadUsageIsRefusedBeforeAnythingIsSent) {
         {"load", "--laser", "0", "--mode", "const", "--freq", "3000"},
         {"load", "--laser-file", file, "--laser", "0", "--mode", "const", "--freq", "3000",
          "extra"},
-        {"flash-run", "--laser-file", file, "--laser", "0", "--slot", "5"},
-        {"flash-save", "--laser-file", file, "--laser", "0", "--slot", "-1"},
+        {"flash-run", "--laser-file", file, "--laser", "0", "--slot", "one"},
+        {"flash-save", "--laser-file", file, "--laser", "0", "--slot", "1.5"},
         {"flash-save", "--laser-file", file, "--laser", "0"},
         {"reset", "--laser-file", file, "--laser", "0", "--slot", "1"},
         {"reset", "--laser-file", file, "--laser", "9"},

@@ -69,14 +69,15 @@ TEST(EncodeCli, RejectedCommandsPrintTheMessage) {
             // Negative numbers reach the encoder, not the option parser.
             {{"setProfile", "-1"}, "Unnaceptable Profile\n"},
             {{"setSwitchStates", "-1", "-2"}, "Bad CMOS Switch Setting\n"},
-            {{"setFreq", "0", "93.75"}, "Unnaceptable Frequency or Profile Setting\n"},
+            {{"setFreq", "0", "93.75", "--dds-clock", "0"},
+             "Unnaceptable Frequency or Profile Setting\n"},
             {{"setFreq", "0", "-93.75", "--dds-clock", "1000"},
              "Unnaceptable Frequency or Profile Setting\n"},
             {{"tcpTrig", "3"}, "Bad TCP Trigger\n"},
             {{"setDac", "nan"}, "DAC Setting Error: Bad Voltage\n"},
             {{"setDac", "-inf"}, "DAC Setting Error: Bad Voltage\n"},
             {{"ScanDDS", "1", "inf", "--dds-clock", "1000"}, "Bad Scan Setting\n"},
-            {{"beginDDSRamp", "1", "1"}, "Fatal Ramp Error\n"}, // clock 0
+            {{"beginDDSRamp", "1", "1", "--dds-clock", "0"}, "Fatal Ramp Error\n"},
             {{"dacScan", "1e-300", "1", "2"}, "DAC Scan Interval too long\n"},
             {{"setCPCurent", "10", "3", "9"}, "Bad CP Current Setting\n"},
         },
@@ -111,6 +112,15 @@ TEST(EncodeCli, BadUsageExitsTwoWithUsage) {
              prefix + "bad number 'fast' for --dds-clock\n" + kEncodeUsage},
             {{"FUD", "--frob"}, prefix + "unknown option '--frob'\n" + kEncodeUsage},
             {{"-", "FUD"}, prefix + "'-' takes no arguments\n" + kEncodeUsage},
+            // The commands that read the clock say that it is needed.
+            {{"setFreq", "0", "93.75"},
+             prefix + "setFreq needs the DDS clock: give --dds-clock MHZ\n" + setFreqUsage},
+            {{"ScanDDS", "31.25", "100"},
+             prefix + "ScanDDS needs the DDS clock: give --dds-clock MHZ\n" +
+                 "Usage: orvendelctl encode ScanDDS WIDTH TIME [--dds-clock MHZ]\n"},
+            {{"beginDDSRamp", "1", "1"},
+             prefix + "beginDDSRamp needs the DDS clock: give --dds-clock MHZ\n" +
+                 "Usage: orvendelctl encode beginDDSRamp WIDTH TIME [--dds-clock MHZ]\n"},
         },
         2);
 }
@@ -133,7 +143,8 @@ TEST(EncodeCli, LineFormPrintsOneLinePerCommand) {
          0},
         {"a rejection makes it 1",
          {"-"},
-         "setProfile -1\ntcpTrig 3\nsetFreq 0 93.75\nsetFreq 0 93.75 --dds-clock 1000\n",
+         "setProfile -1\ntcpTrig 3\nsetFreq 0 93.75 --dds-clock 0\nsetFreq 0 93.75 --dds-clock "
+         "1000\n",
          "rejected: Unnaceptable Profile\nrejected: Bad TCP Trigger\n"
          "rejected: Unnaceptable Frequency or Profile Setting\nA5 00 00 00 00 18\n",
          1},
@@ -145,6 +156,11 @@ TEST(EncodeCli, LineFormPrintsOneLinePerCommand) {
          "error: setDac takes 1 argument(s), got 2\nerror: FUD takes 0 argument(s), got 1\n"
          "error: line too long\nerror: bad number 'one' for VOLTAGE\n"
          "error: --help is not a command\nC0\n",
+         2},
+        {"a frequency command with no clock at all is malformed",
+         {"-"},
+         "setFreq 0 93.75\nFUD\n",
+         "error: setFreq needs the DDS clock: give --dds-clock MHZ\nA2\n",
          2},
         {"no input", {"-"}, "", "", 0},
     };

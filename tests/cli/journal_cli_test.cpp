@@ -129,6 +129,7 @@ TEST_F(JournalCli, EveryActionAppendsOneLine) {
     EXPECT_EQ(failed["endFreqMHz"], 3500.0);
     EXPECT_EQ(failed["scanTimeMs"], 100.0);
     EXPECT_EQ(failed["messages"], json(kUnreachableLines));
+    EXPECT_EQ(failed["cause"], "connection refused");
     const std::string hex = failed["hex"].get<std::string>();
     EXPECT_EQ(hex.rfind("C0 C1 A1 ", 0), 0u) << hex;
     EXPECT_TRUE(hex.ends_with(" C1 AA 01 05 00 00 00 01 00 64 00 00 00 C4 01")) << hex;
@@ -138,6 +139,9 @@ TEST_F(JournalCli, EveryActionAppendsOneLine) {
     EXPECT_EQ(lines[6]["outcome"], "failed");
     EXPECT_EQ(lines[6]["hex"], "C3 01");
     EXPECT_EQ(lines[6]["messages"], json(flashLines));
+    EXPECT_EQ(lines[6]["cause"], "connection refused");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(lines[static_cast<std::size_t>(i)].contains("cause")) << lines[i];
 }
 
 TEST_F(JournalCli, DryRunPlanAndNoJournalWriteNothing) {
@@ -176,7 +180,11 @@ TEST_F(JournalCli, UnwritableJournalIsSaidOnceAndChangesNothing) {
     const std::size_t first = failed.err.find("cannot be written");
     EXPECT_NE(first, std::string::npos) << failed.err;
     EXPECT_EQ(failed.err.find("cannot be written", first + 1), std::string::npos) << failed.err;
-    EXPECT_EQ(failed.err.rfind("TCP Connection Error: -2\n", 0), 0u) << failed.err;
+    EXPECT_EQ(failed.err.rfind("Nowhere 127.0.0.1:" + std::to_string(refusing_.port()) +
+                                   ": connection refused\nTCP Connection Error: -2\n",
+                               0),
+              0u)
+        << failed.err;
     EXPECT_EQ(testsupport::readBytes(plain), "a file, not a folder");
 }
 

@@ -208,7 +208,7 @@ TEST_F(LaserFileCli, MakeRefusesWhatItCannotWrite) {
     testsupport::writeBytes(path("plain"), "not a folder");
     const QString under = path("plain") + "/lab.laser";
     const Outcome blocked = runCtl({"laser-file", "make", "--from", kDemoJson, "--out", under});
-    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.exitCode, 4);
     EXPECT_EQ(blocked.err.rfind(
                   "orvendelctl laser-file make: " + under.toStdString() + ": not written: ", 0),
               0u)

@@ -91,7 +91,11 @@ TEST_F(PlanCli, RefusalNamesTheFieldAndWhatWouldPass) {
     EXPECT_EQ(o.exitCode, 1);
     const json p = parsed(o);
     EXPECT_EQ(p["accepted"], false);
-    EXPECT_EQ(p["messages"], json::array({"FREQ Set to low or high ERROR\n"}));
+    // One form of every message in JSON: no line break at its end.
+    EXPECT_EQ(p["messages"], json::array({"FREQ Set to low or high ERROR"}));
+    EXPECT_EQ(p["fields"][0]["message"], "FREQ Set to low or high ERROR");
+    // Nothing of a refused list is shown as a command.
+    EXPECT_EQ(p["hex"], json::array());
     ASSERT_EQ(p["fields"].size(), 1u);
     EXPECT_EQ(p["fields"][0]["field"], "freq");
     EXPECT_EQ(p["fields"][0]["range"], "200 to 6400 MHz, either sign");

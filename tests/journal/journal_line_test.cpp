@@ -92,6 +92,16 @@ TEST(JournalLine, EachActionCarriesItsOwnFields) {
              e.messages = {"laser 1 \"port\": 70000 is outside 1..65535"};
          },
          {"time", "program", "action", "file", "outcome", "messages"}},
+        // A failed conversation says why after its list.
+        {"reset",
+         [](JournalEntry &e) {
+             e.action = JournalAction::Reset;
+             e.outcome = JournalOutcome::Failed;
+             e.hex = "A1";
+             e.cause = "connection refused";
+         },
+         {"time", "program", "action", "laser", "name", "host", "port", "outcome", "messages",
+          "hex", "cause"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -100,6 +110,24 @@ TEST(JournalLine, EachActionCarriesItsOwnFields) {
         const ordered_json o = parsedLine(e);
         EXPECT_EQ(keysOf(o), c.keys);
         EXPECT_EQ(o["action"], c.action);
+    }
+}
+
+TEST(JournalLine, EveryOutcomeHasItsWord) {
+    const std::pair<JournalOutcome, const char *> outcomes[] = {
+        {JournalOutcome::Sent, "sent"},       {JournalOutcome::Refused, "refused"},
+        {JournalOutcome::Failed, "failed"},   {JournalOutcome::Loaded, "loaded"},
+        {JournalOutcome::Written, "written"}, {JournalOutcome::Built, "built"}};
+    for (const auto &[outcome, word] : outcomes) {
+        JournalEntry e;
+        e.outcome = outcome;
+        EXPECT_EQ(parsedLine(e)["outcome"], word);
+        // The fields of --json are the line's from the action on.
+        ordered_json fields = ordered_json::parse(journalFieldsJson(e));
+        ordered_json line = parsedLine(e);
+        line.erase("time");
+        line.erase("program");
+        EXPECT_EQ(fields, line);
     }
 }
 

@@ -69,9 +69,11 @@ TEST(PlanJson, ConstantHasNoScanAndRefusalsCarryTheirField) {
     EXPECT_EQ(plan["accepted"], false);
     EXPECT_FALSE(plan.contains("scan"));
     EXPECT_EQ(plan["lock"]["actualMHz"], -3000.0);
-    EXPECT_EQ(plan["messages"], json::array({"Bad CP Current Setting\n"}));
+    // JSON texts end without a line break, as the journal keeps them.
+    EXPECT_EQ(plan["messages"], json::array({"Bad CP Current Setting"}));
     EXPECT_EQ(plan["fields"], json::parse(R"([{"field": "cpSetting1",
-        "message": "Bad CP Current Setting\n", "range": "0, 20, 40 or 60"}])"));
+        "message": "Bad CP Current Setting", "range": "0, 20, 40 or 60"}])"));
+    EXPECT_EQ(plan["hex"], json::array());
 }
 
 TEST(PlanJson, MissingValuesAreLeftOut) {
@@ -118,7 +120,8 @@ TEST(PlanText, RefusalShowsMessageFieldAndRange) {
               std::string::npos);
 }
 
-// The plan's list is the RAM load's list, byte for byte, refused or not.
+// The plan's list is the RAM load's list, byte for byte; a refused one,
+// which the RAM load never sends, shows no command at all.
 TEST(PlanList, HexIsTheBuildsList) {
     const PlanSetting settings[] = {constant(3000),
                                     constant(-3000),
@@ -131,7 +134,8 @@ TEST(PlanList, HexIsTheBuildsList) {
     for (const PlanSetting &s : settings) {
         const SettingPlan plan = planSetting(laser, s);
         const EventListBuild build = buildEventList(laser, s.mode, s.freq, s.endFreq, s.scanTime);
-        EXPECT_EQ(plan.hex, listLines(build.list)) << s.freq << " " << s.endFreq;
+        const Lines sent = LibErrors.count == 0 ? listLines(build.list) : Lines{};
+        EXPECT_EQ(plan.hex, sent) << s.freq << " " << s.endFreq;
         EXPECT_EQ(plan.messages, recordedMessages()) << s.freq << " " << s.endFreq;
     }
 }

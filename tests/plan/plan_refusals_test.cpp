@@ -176,8 +176,9 @@ TEST(PlanRefusalsDetail, RefusedScanKeepsTheRequestButNoWords) {
     // The lock itself was accepted and keeps its real values.
     ASSERT_TRUE(plan.lock && plan.lock->tuningWord);
     EXPECT_EQ(*plan.lock->tuningWord, 402653184u);
-    // The refused scan command goes into the list as the marker alone.
-    EXPECT_EQ(plan.hex.at(plan.hex.size() - 2), "C1");
+    // What was built of the refused list (the scan command as its marker
+    // alone) is never shown as commands.
+    EXPECT_EQ(plan.hex, Lines{});
 }
 
 } // namespace

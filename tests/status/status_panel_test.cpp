@@ -198,7 +198,12 @@ TEST_F(StatusPanel, RamLoadFailureIsRedUntilTheNextAction) {
     const std::vector<json> failed = journalLines();
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0]["outcome"], "failed");
-    EXPECT_EQ(failed[0]["messages"][0], "Unable To Establish Connection");
+    // Every printed line, once each, as orvendelctl and Python journal them.
+    EXPECT_EQ(
+        failed[0]["messages"],
+        json::array({"TCP Connection Error: -2", "Unable To Establish Connection",
+                     "Error sending Data", "Error Closing Socket", "No Connection Established"}));
+    EXPECT_EQ(failed[0]["cause"], "connection refused");
     EXPECT_EQ(failed[0]["hex"],
               testsupport::workedExampleHex()); // the list as built for the attempt
 
@@ -221,8 +226,8 @@ TEST_F(StatusPanel, RamLoadRefusedNamesTheFirstMessageAndCountsTheRest) {
     const std::vector<json> lines = journalLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["outcome"], "refused");
-    EXPECT_EQ(lines[0]["messages"], json::array({"FREQ Set to low or high ERROR\n",
-                                                 "Unnaceptable Frequency or Profile Setting\n"}));
+    EXPECT_EQ(lines[0]["messages"], json::array({"FREQ Set to low or high ERROR",
+                                                 "Unnaceptable Frequency or Profile Setting"}));
     EXPECT_FALSE(lines[0].contains("hex"));
 }
 
@@ -282,7 +287,7 @@ TEST_F(StatusPanel, LaserFileLoadedOrNotIsShownAndJournalled) {
     chosen_ = missing;
     load->trigger();
     const std::string failedStatus = statusAfterClock();
-    EXPECT_EQ(failedStatus.rfind("Laser file  " + missing + "  failed: ", 0), 0u) << failedStatus;
+    EXPECT_EQ(failedStatus.rfind("Laser file  " + missing + "  refused: ", 0), 0u) << failedStatus;
     EXPECT_TRUE(statusRed());
 
     chosen_ = good;
@@ -294,10 +299,10 @@ TEST_F(StatusPanel, LaserFileLoadedOrNotIsShownAndJournalled) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["action"], "laser-file");
     EXPECT_EQ(lines[0]["file"], missing);
-    EXPECT_EQ(lines[0]["outcome"], "failed");
+    EXPECT_EQ(lines[0]["outcome"], "refused");
     EXPECT_EQ(lines[0]["messages"].size(), 1u);
     EXPECT_EQ(lines[1]["file"], good);
-    EXPECT_EQ(lines[1]["outcome"], "sent");
+    EXPECT_EQ(lines[1]["outcome"], "loaded");
     EXPECT_FALSE(lines[1].contains("laser"));
 }
 

@@ -1,5 +1,6 @@
 #include "tools/orvendelctl/action_journal.h"
 
+#include "app/core/message_text.h"
 #include "platform/posix/stdio_window.h"
 #include "tools/orvendelctl/verbs.h"
 
@@ -9,38 +10,34 @@ constexpr char kProgram[] = "orvendelctl"; // the journal's name for this tool
 
 } // namespace
 
-LinkLines::LinkLines() {
-    setStdioSink([this](std::string_view text) {
-        writeErr(text);
-        text_ += text;
-    });
+HeldLinkLines::HeldLinkLines() {
+    setStdioSink([this](std::string_view text) { text_ += text; });
 }
 
-LinkLines::~LinkLines() {
+HeldLinkLines::~HeldLinkLines() {
     resetStdioSink();
 }
 
-std::vector<std::string> LinkLines::lines() const {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text_.size()) {
-        const std::size_t end = text_.find('\n', start);
-        const std::size_t stop = end == std::string::npos ? text_.size() : end;
-        out.push_back(text_.substr(start, stop - start));
-        start = stop + 1;
+void settleDelivery(JournalEntry &entry, const DeliveryOutcome &delivery) {
+    entry.hex = delivery.hex;
+    if (!delivery.failed()) {
+        entry.outcome = JournalOutcome::Sent;
+        return;
     }
-    return out;
+    entry.outcome = JournalOutcome::Failed;
+    entry.messages = delivery.lines;
+    entry.cause = delivery.cause;
 }
 
-std::string journalMessage(std::string message) {
-    while (message.ends_with('\n'))
-        message.pop_back();
-    return message;
+void reportFailure(const DeliveryOutcome &delivery, const std::string &printed) {
+    writeErr(delivery.leadLine() + "\n" + printed);
 }
 
-void writeJournal(bool enabled, const JournalEntry &entry) {
-    Journal journal(kProgram);
-    journal.setEnabled(enabled);
-    if (const auto why = journal.append(entry))
+void recordAction(const JournalEntry &entry, bool journal, bool json) {
+    Journal log(kProgram);
+    log.setEnabled(journal);
+    if (const auto why = log.append(entry))
         writeErr(*why + "\n");
+    if (json)
+        writeOut(journalFieldsJson(entry) + "\n");
 }

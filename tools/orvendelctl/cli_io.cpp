@@ -1,4 +1,5 @@
 // Output and usage helpers shared by the verbs.
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/verbs.h"
 
@@ -23,7 +24,7 @@ void writeErr(std::string_view bytes) {
 
 int usageError(std::string_view verb, std::string_view reason, std::string_view usage) {
     writeErr(msg::ctl::usageError(verb, reason, usage));
-    return 2;
+    return EXIT_USAGE;
 }
 
 bool asksForHelp(const Args &args) {

@@ -4,6 +4,7 @@
 #include "app/core/decode/decoder.h"
 #include "app/core/hex_text.h"
 #include "tools/orvendelctl/bounded_input.h"
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/line_reader.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/numbers.h"
@@ -19,9 +20,10 @@
 namespace {
 
 // Exit statuses of decode.
-constexpr int EXIT_DECODED = 0; // every command decoded, every value one an encoder makes
-constexpr int EXIT_FAULT = 1;   // the stream broke, or a value no encoder makes
-constexpr int EXIT_USAGE = 2;   // bad usage, or input that is not hex
+// Every command decoded, every value one an encoder makes.
+constexpr int EXIT_DECODED = EXIT_DONE;
+// The stream broke, or holds a value no encoder makes.
+constexpr int EXIT_FAULT = EXIT_REFUSED;
 
 // Text of a RAM-load list is a few kilobytes; this stops a wrong file early.
 constexpr std::size_t kInputLimit = 1 << 20;

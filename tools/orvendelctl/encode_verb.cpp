@@ -2,6 +2,7 @@
 // from standard input. The verb reads its own words: a negative number such
 // as "-1" is an argument, never an option.
 #include "devicelib/encoder_table.h"
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/line_reader.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/numbers.h"
@@ -18,8 +19,10 @@ using encoders::Entry;
 
 constexpr std::string_view kClockOption = "--dds-clock";
 constexpr std::size_t kMaxLineLength = 4096; // longer input lines are refused, not split
-constexpr double kDefaultClock = 0.0;        // the DDS clock before any laser is loaded
-constexpr std::size_t kMaxQuoted = 40;       // longest piece of input echoed, in UTF-16 units
+// The encoders that read the DDS clock: without one given they cannot make a
+// meaningful command, and only the clock's own refusal would say so.
+constexpr std::string_view kClockCommands[] = {"setFreq", "beginDDSRamp", "ScanDDS"};
+constexpr std::size_t kMaxQuoted = 40; // longest piece of input echoed, in UTF-16 units
 
 // Bytes of the first `units` UTF-16 units of UTF-8 text, never cutting a
 // character: long words are cut to the length the operator has always seen.
@@ -57,7 +60,7 @@ struct CommandWords {
 struct Request {
     const Entry *entry = nullptr;
     ArgValue values[encoders::kMaxArgs] = {};
-    double clock = kDefaultClock;
+    double clock = 0.0;
 };
 
 // Failure to understand a command: the reason, and the usage that fits it.
@@ -125,8 +128,17 @@ std::optional<Malformed> parseClock(const std::optional<std::string> &text, doub
     return std::nullopt;
 }
 
-// Positional words (NAME ARG...) and the clock into a request.
-std::optional<Malformed> buildRequest(const CommandWords &words, double defaultClock,
+bool readsClock(const Entry &entry) {
+    for (std::string_view name : kClockCommands)
+        if (name == entry.name)
+            return true;
+    return false;
+}
+
+// Positional words (NAME ARG...) and the clock into a request. The clock is
+// the line's own --dds-clock, else `defaultClock`; a command that reads it
+// needs one of them.
+std::optional<Malformed> buildRequest(const CommandWords &words, std::optional<double> defaultClock,
                                       Request *out) {
     if (words.positional.empty())
         return Malformed{msg::ctl::kMissingCommandName};
@@ -140,7 +152,9 @@ std::optional<Malformed> buildRequest(const CommandWords &words, double defaultC
                                                  static_cast<int>(texts.size())),
                          encoderUsage(*out->entry)};
     }
-    out->clock = defaultClock;
+    if (!words.clockText && !defaultClock && readsClock(*out->entry))
+        return Malformed{msg::ctl::clockNeeded(out->entry->name), encoderUsage(*out->entry)};
+    out->clock = defaultClock.value_or(0.0);
     if (auto bad = parseClock(words.clockText, &out->clock))
         return bad;
     return parseArguments(texts, out);
@@ -185,7 +199,7 @@ struct LineOutcome {
     enum { Accepted, Rejected, Malformed } kind;
 };
 
-LineOutcome encodeLine(const Args &lineWords, double defaultClock) {
+LineOutcome encodeLine(const Args &lineWords, std::optional<double> defaultClock) {
     CommandWords words;
     Request request;
     std::optional<Malformed> bad = splitWords(lineWords, &words);
@@ -201,7 +215,7 @@ LineOutcome encodeLine(const Args &lineWords, double defaultClock) {
     return {result.bytes, LineOutcome::Accepted};
 }
 
-int encodeStream(double defaultClock) {
+int encodeStream(std::optional<double> defaultClock) {
     LineReader in(stdin, kMaxLineLength);
     bool anyMalformed = false;
     bool anyRejected = false;
@@ -222,24 +236,24 @@ int encodeStream(double defaultClock) {
     }
     if (in.failed()) {
         writeErr(msg::ctl::kCannotReadInput);
-        return 2;
+        return EXIT_USAGE;
     }
-    return anyMalformed ? 2 : anyRejected ? 1 : 0;
+    return anyMalformed ? EXIT_USAGE : anyRejected ? EXIT_REFUSED : EXIT_DONE;
 }
 
 // ---- One-command form ----
 
 int encodeOne(const CommandWords &words) {
     Request request;
-    if (auto bad = buildRequest(words, kDefaultClock, &request))
+    if (auto bad = buildRequest(words, std::nullopt, &request))
         return usageError("encode", bad->reason, bad->usage);
     const EncodeResult result = runEncoder(request);
     if (!result.accepted) {
         writeErr(result.message + '\n');
-        return 1;
+        return EXIT_REFUSED;
     }
     writeOut(result.bytes + '\n');
-    return 0;
+    return EXIT_DONE;
 }
 
 } // namespace
@@ -250,14 +264,18 @@ int runEncode(const Args &args) {
         return usageError("encode", bad->reason, bad->usage);
     if (words.help) {
         writeOut(helpText());
-        return 0;
+        return EXIT_DONE;
     }
     if (words.positional.empty() || words.positional.front() != "-")
         return encodeOne(words);
     if (words.positional.size() > 1)
         return usageError("encode", msg::ctl::kDashTakesNoArguments, msg::ctl::kEncodeUsage);
-    double clock = kDefaultClock;
-    if (auto bad = parseClock(words.clockText, &clock))
-        return usageError("encode", bad->reason, msg::ctl::kEncodeUsage);
+    std::optional<double> clock;
+    if (words.clockText) {
+        double given = 0.0;
+        if (auto bad = parseClock(words.clockText, &given))
+            return usageError("encode", bad->reason, msg::ctl::kEncodeUsage);
+        clock = given;
+    }
     return encodeStream(clock);
 }

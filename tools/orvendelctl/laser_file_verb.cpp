@@ -1,21 +1,22 @@
 // `orvendelctl laser-file`: a laser file shown, or made from its JSON form,
 // the form a lab keeps under version control.
+#include "app/core/journal.h"
 #include "app/core/laser_file_forms.h"
 #include "app/core/laser_json.h"
 #include "app/core/laser_messages.h"
 #include "app/core/laser_text.h"
+#include "app/core/message_text.h"
 #include "app/core/stored_file.h"
 #include "tools/orvendelctl/bounded_input.h"
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/load_request.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/verbs.h"
 
 namespace {
 
-// Exit statuses of laser-file.
-constexpr int EXIT_DONE = 0;        // shown, or written
-constexpr int EXIT_NOT_WRITTEN = 1; // the new file could not be written
-constexpr int EXIT_REFUSED = 2;     // bad usage, an unusable file or a refused field
+// A refused field makes the input file unusable: nothing is written.
+constexpr int EXIT_UNUSABLE = EXIT_USAGE;
 
 const std::string kJson = "json";
 const std::string kFrom = "from";
@@ -27,7 +28,7 @@ int refuseFile(const std::string &verb, const std::string &path,
                const std::vector<std::string> &problems) {
     for (const std::string &why : problems)
         writeErr(msg::ctl::unusableLaserFile(verb, path, why));
-    return EXIT_REFUSED;
+    return EXIT_UNUSABLE;
 }
 
 int usage(const std::string &verb, const std::string &why) {
@@ -54,53 +55,72 @@ int show(const Args &args) {
     return EXIT_DONE;
 }
 
-// The JSON text at --from, read no further than a JSON laser file may reach.
-bool readJsonSource(const std::string &verb, const std::string &from, std::string &text) {
+// The JSON text at --from, read no further than a JSON laser file may reach;
+// otherwise why it cannot be used.
+bool readJsonSource(const std::string &from, std::string &text, std::vector<std::string> &why) {
     if (from == kStdin) {
         const BoundedInput in = readBounded(stdin, JSON_LASER_FILE_LIMIT);
         if (in.tooLong)
-            refuseFile(verb, from, {msg::laser::jsonTooLarge(JSON_LASER_FILE_LIMIT)});
+            why = {msg::laser::jsonTooLarge(JSON_LASER_FILE_LIMIT)};
         else if (!in.ok)
-            writeErr(msg::ctl::cannotReadInput(verb));
+            why = {msg::ctl::kCannotReadStandardInput};
         text = in.bytes;
         return in.ok;
     }
     StoredFileRead file = readStoredFile(from, JSON_LASER_FILE_LIMIT + 1);
     if (file.status != StoredFileStatus::Read) {
-        refuseFile(verb, from, {file.why});
+        why = {file.why};
         return false;
     }
     if (file.bytes.size() > JSON_LASER_FILE_LIMIT) {
-        refuseFile(verb, from, {msg::laser::jsonTooLarge(JSON_LASER_FILE_LIMIT)});
+        why = {msg::laser::jsonTooLarge(JSON_LASER_FILE_LIMIT)};
         return false;
     }
     text = std::move(file.bytes);
     return true;
 }
 
+// The run as --json gives it: the fields a journal line of the file has.
+void printMade(const std::string &out, JournalOutcome outcome,
+               const std::vector<std::string> &messages) {
+    JournalEntry entry;
+    entry.action = JournalAction::LaserFile;
+    entry.file = out;
+    entry.outcome = outcome;
+    entry.messages = messageTexts(messages);
+    writeOut(journalFieldsJson(entry) + "\n");
+}
+
 int make(const Args &args) {
     const std::string verb = "laser-file make";
     ParsedOptions parsed;
     std::string why;
-    if (!parseWords(args, {valueOption(kFrom), valueOption(kOut)}, parsed, why) ||
+    if (!parseWords(args, {valueOption(kFrom), valueOption(kOut), switchOption(kJson)}, parsed,
+                    why) ||
         !requireSet(parsed, kFrom, why) || !requireSet(parsed, kOut, why))
         return usage(verb, why);
     const std::string &from = parsed.values.at(kFrom);
     const std::string &out = parsed.values.at(kOut);
+    const bool json = parsed.isSet(kJson);
     if (isJsonLaserPath(out))
         return usage(verb, msg::ctl::kOutIsJson);
     std::string text;
-    if (!readJsonSource(verb, from, text))
-        return EXIT_REFUSED;
-    LaserProperty table[LASER_COUNT] = {};
     std::vector<std::string> problems;
-    if (!laserTableFromJson(text, table, problems))
+    LaserProperty table[LASER_COUNT] = {};
+    if (!readJsonSource(from, text, problems) || !laserTableFromJson(text, table, problems)) {
+        if (json)
+            printMade(out, JournalOutcome::Refused, problems);
         return refuseFile(verb, from, problems);
+    }
     const FileSave saved = saveLaserFile(out, table);
     if (!saved.saved) {
         writeErr(msg::ctl::notWritten(out, saved.why));
+        if (json)
+            printMade(out, JournalOutcome::Failed, {saved.why});
         return EXIT_NOT_WRITTEN;
     }
+    if (json)
+        printMade(out, JournalOutcome::Written, {});
     return EXIT_DONE;
 }
 

@@ -1,10 +1,15 @@
 // orvendelctl: the controller commands and actions for scripts. Dispatches on
 // the first word to a verb of kVerbs. Plain C++: no Qt is loaded.
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/options.h"
 #include "tools/orvendelctl/verbs.h"
 
 #include <cstddef>
+
+#ifndef ORVENDEL_VERSION
+#error "the build defines ORVENDEL_VERSION"
+#endif
 
 namespace {
 
@@ -40,13 +45,18 @@ int main(int argc, char *argv[]) {
     const Args words(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Only the words before the verb are ours: everything after it, "-1"
     // included, belongs to the verb.
-    static const KnownOption kOptions[] = {{{"h", "help"}, false}, {{"no-journal"}, false}};
+    static const KnownOption kOptions[] = {
+        {{"h", "help"}, false}, {{"version"}, false}, {{"no-journal"}, false}};
     ParsedOptions parsed;
     if (auto bad = parseOptions(words, kOptions, AfterPositional::AllPositional, parsed))
         return topUsageError(*bad);
     if (parsed.isSet("h")) {
         writeOut(helpText());
-        return 0;
+        return EXIT_DONE;
+    }
+    if (parsed.isSet("version")) {
+        writeOut(msg::ctl::versionLine(ORVENDEL_VERSION));
+        return EXIT_DONE;
     }
     if (parsed.positional.empty())
         return topUsageError(msg::ctl::kMissingVerb);

@@ -19,12 +19,25 @@ inline constexpr char kTopHelpHead[] =
 inline constexpr char kTopHelpTail[] =
     "\nOptions:\n"
     "  -h, --help    Show this help\n"
+    "  --version     Show the version\n"
     "  --no-journal  Append no line to the operator journal (as the verb's own option)\n\n"
     "The operator journal: load, reset, flash-run and flash-save append one JSON line\n"
     "each to $XDG_DATA_HOME/orvendel/journal.jsonl (~/.local/share/orvendel/ when\n"
     "XDG_DATA_HOME is unset), the file the panel appends to as well. A journal that\n"
     "cannot be written is said once on standard error and changes no exit status.\n\n"
-    "'orvendelctl VERB --help' shows the arguments of a verb.\n";
+    "'orvendelctl VERB --help' shows the arguments of a verb.\n\n"
+    "Exit status, of every verb:\n"
+    "  0  done\n"
+    "  1  a value was refused (nothing sent)\n"
+    "  2  bad usage, or an input file that cannot be used\n"
+    "  3  the connection, a write or the close failed\n"
+    "  4  an output file could not be written\n\n"
+    "A failed connection, write or close is said on standard error by one line\n"
+    "naming the target and the cause, 'Cooler 780 127.0.0.1:50101: connection\n"
+    "refused', then the link's own lines.\n";
+inline std::string versionLine(std::string_view version) {
+    return "orvendelctl " + std::string(version) + "\n";
+}
 inline constexpr char kMissingVerb[] = "missing verb";
 inline std::string unknownVerb(std::string_view verb) {
     return "unknown verb '" + std::string(verb) + "'";
@@ -63,9 +76,11 @@ inline constexpr char kEncodeHelpBody[] =
     "are its own, in its order. With '-', reads one command per line\n"
     "from standard input and prints one line per command.\n\n"
     "Options:\n"
-    "  --dds-clock MHZ  DDS clock for the frequency commands (default 0)\n"
+    "  --dds-clock MHZ  DDS clock, needed by the frequency commands (setFreq,\n"
+    "                   beginDDSRamp, ScanDDS)\n"
     "  -h, --help       Show this help\n\n"
-    "Exit status: 0 accepted, 1 rejected, 2 bad usage.\n\n"
+    "Exit status: 0 accepted, 1 rejected, 2 bad usage (a frequency command\n"
+    "without --dds-clock included).\n\n"
     "Commands:\n";
 inline std::string encoderUsage(std::string_view name, std::string_view argumentNames) {
     return "orvendelctl encode " + std::string(name) +
@@ -77,6 +92,9 @@ inline constexpr char kClockNeedsValue[] = "--dds-clock needs a value";
 inline constexpr char kDashTakesNoArguments[] = "'-' takes no arguments";
 inline constexpr char kHelpIsNoCommand[] = "--help is not a command";
 inline constexpr char kLineTooLong[] = "line too long";
+inline std::string clockNeeded(std::string_view name) {
+    return std::string(name) + " needs the DDS clock: give --dds-clock MHZ";
+}
 inline constexpr char kCannotReadInput[] = "orvendelctl encode: cannot read standard input\n";
 // `quoted` is the word as messages show it: quoted, and cut when long.
 inline std::string unknownCommand(std::string_view quoted) {
@@ -124,6 +142,7 @@ inline constexpr char kLoadHelp[] =
     "  --scan-time MS     duration of a scan in milliseconds (default 0)\n"
     "  --dry-run          connect to nothing; print the commands that would be written\n"
     "  --verbose          print the commands written\n"
+    "  --json             print one JSON object: the journal line's fields\n"
     "  --no-journal       append no line to the operator journal\n"
     "  -h, --help         show this help\n"
     "\n"
@@ -134,6 +153,11 @@ inline constexpr char kLoadHelp[] =
     "Every load but a dry run appends one line to the operator journal (see\n"
     "'orvendelctl --help'), the refused ones and the failed ones too.\n"
     "\n"
+    "With --json, standard output holds one object, for a run that is sent, refused\n"
+    "or fails: action, laser, name, host, port, mode, freqMHz, endFreqMHz,\n"
+    "scanTimeMs, outcome (sent, refused, failed; built for a dry run), messages,\n"
+    "hex, and for a failure cause. Bad usage prints no object.\n"
+    "\n"
     "Exit status: 0 written (or built, with --dry-run); 1 the sequence was refused\n"
     "(its messages on standard error) or dac-scan was asked for; 2 bad usage or an\n"
     "unusable laser file; 3 the connection, a write or the close failed.\n";
@@ -142,15 +166,21 @@ inline constexpr char kOneCommandOptionsHead[] =
     "\n"
     "  --laser-file FILE  laser file: the 352-byte form, or its JSON form (*.json)\n"
     "  --laser N|NAME     laser 0..3 of the file, or the laser's exact name\n";
-inline constexpr char kSlotOptionHelp[] = "  --slot S           flash slot 0..4\n";
+inline constexpr char kSlotOptionHelp[] =
+    "  --slot S           flash slot 0..4 (another whole number is refused)\n";
 inline constexpr char kOneCommandHelpTail[] =
+    "  --json             print one JSON object: the journal line's fields\n"
     "  --no-journal       append no line to the operator journal\n"
     "  -h, --help         show this help\n"
     "\n"
     "Each run appends one line to the operator journal (see 'orvendelctl --help').\n"
+    "With --json, standard output holds one object for a run that is sent, refused\n"
+    "or fails: action, laser, name, host, port, slot, outcome, messages, hex, and\n"
+    "for a failure cause. Bad usage prints no object.\n"
     "\n"
-    "Exit status: 0 sent; 2 bad usage or an unusable laser file; 3 the connection,\n"
-    "the write or the close failed (the reasons on standard error).\n";
+    "Exit status: 0 sent; 1 a slot the controller's command refuses; 2 bad usage or\n"
+    "an unusable laser file; 3 the connection, the write or the close failed (the\n"
+    "target and cause, then the reasons, on standard error).\n";
 
 inline constexpr char kResetHelp[] = "Resets the DDS of one laser's controller. Takes no --slot.\n";
 inline constexpr char kFlashRunHelp[] =
@@ -167,6 +197,9 @@ inline std::string missingOption(std::string_view name) {
 }
 inline std::string notANumber(std::string_view name, std::string_view text) {
     return "--" + std::string(name) + ": not a number: '" + std::string(text) + "'";
+}
+inline std::string notAWholeNumber(std::string_view name, std::string_view text) {
+    return "--" + std::string(name) + ": not a whole number: '" + std::string(text) + "'";
 }
 inline std::string indexOutOfRange(std::string_view name, int last, std::string_view text) {
     return "--" + std::string(name) + " must be 0 to " + std::to_string(last) + ", not '" +
@@ -249,7 +282,7 @@ inline std::string brokenStream(std::string_view why) {
 
 inline constexpr char kLaserFileUsage[] =
     "orvendelctl laser-file show FILE [--json]\n"
-    "       orvendelctl laser-file make --from FILE.json|- --out FILE.laser";
+    "       orvendelctl laser-file make --from FILE.json|- --out FILE.laser [--json]";
 inline constexpr char kLaserFileHelp[] =
     "Shows a laser file, or makes one from its JSON form.\n"
     "\n"
@@ -264,15 +297,17 @@ inline constexpr char kLaserFileHelp[] =
     "    is checked first; a refused one is named with what it accepts and nothing\n"
     "    is written. A laser whose name, host, port and clock are all empty or 0 is\n"
     "    an unused one and is accepted as it is. The old file is replaced whole or\n"
-    "    left as it was.\n"
+    "    left as it was. With --json, standard output holds one object: action\n"
+    "    (laser-file), file (the --out file), outcome (written, refused, failed)\n"
+    "    and messages.\n"
     "\n"
     "To make the file of your own controllers:\n"
     "    orvendelctl laser-file show --json old.laser > lab.json   (or the demo's)\n"
     "    (edit lab.json)\n"
     "    orvendelctl laser-file make --from lab.json --out lab.laser\n"
     "\n"
-    "Exit status: 0 shown or written; 1 the file could not be written; 2 bad usage,\n"
-    "an unusable file or a refused field.\n";
+    "Exit status: 0 shown or written; 2 bad usage, an unusable file or a refused\n"
+    "field; 4 the file could not be written.\n";
 inline constexpr char kMissingSubverb[] = "missing show or make";
 inline std::string unknownSubverb(std::string_view word) {
     return "unknown '" + std::string(word) + "': show or make";
@@ -283,6 +318,7 @@ inline constexpr char kOutIsJson[] =
 inline std::string cannotReadInput(std::string_view verb) {
     return "orvendelctl " + std::string(verb) + ": cannot read standard input\n";
 }
+inline constexpr char kCannotReadStandardInput[] = "cannot read standard input";
 // "orvendelctl laser-file make: OUT: not written: WHY".
 inline std::string notWritten(std::string_view path, std::string_view why) {
     return "orvendelctl laser-file make: " + std::string(path) +

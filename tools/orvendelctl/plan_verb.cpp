@@ -3,6 +3,7 @@
 #include "app/core/plan.h"
 #include "app/core/plan_json.h"
 #include "app/core/plan_text.h"
+#include "tools/orvendelctl/exit_codes.h"
 #include "tools/orvendelctl/laser_choice.h"
 #include "tools/orvendelctl/load_request.h"
 #include "tools/orvendelctl/messages.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-// Exit statuses of plan.
-constexpr int EXIT_ACCEPTED = 0; // the RAM load would send the list
-constexpr int EXIT_REFUSED = 1;  // it would refuse the setting
-constexpr int EXIT_USAGE = 2;    // bad usage or unusable laser file
+// The RAM load would send the list.
+constexpr int EXIT_ACCEPTED = EXIT_DONE;
 
 const std::string kJson = "json";
 
