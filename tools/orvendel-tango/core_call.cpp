@@ -1,0 +1,41 @@
+#include "tools/orvendel-tango/core_call.h"
+
+#include "platform/posix/stdio_window.h"
+
+namespace {
+
+std::mutex &coreMutex() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+CoreCall::CoreCall() : lock_(coreMutex()) {
+    setStdioSink([this](std::string_view text) { printed_.append(text); });
+}
+
+CoreCall::~CoreCall() {
+    resetStdioSink();
+}
+
+std::vector<std::string> CoreCall::printedLines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < printed_.size()) {
+        const std::size_t end = printed_.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? printed_.size() : end;
+        lines.push_back(printed_.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return lines;
+}
+
+RecordInTable::RecordInTable(const CoreCall &, int index, const LaserProperty &record)
+    : index_(index), saved_(LaserProperties[index]) {
+    LaserProperties[index] = record;
+}
+
+RecordInTable::~RecordInTable() {
+    LaserProperties[index_] = saved_;
+}
