@@ -22,7 +22,7 @@ namespace {
 constexpr int EXIT_START_FAILED = 2; // bad option, laser file, slot file or port
 
 int startFailed(const std::string &why) {
-    std::cerr << msg::tango::startFailure(why) << std::flush;
+    std::cerr << msg::tango::programLine(why) << std::flush;
     return EXIT_START_FAILED;
 }
 

@@ -141,7 +141,7 @@ void OffsetLock::finish(const ActionReport &report, const char *origin) {
     pushText("LastAction", core_->lastAction());
     pushText("LastActionJson", core_->lastActionJson());
     if (report.journalWhy)
-        std::cerr << msg::tango::startFailure(*report.journalWhy) << std::flush;
+        std::cerr << msg::tango::programLine(*report.journalWhy) << std::flush;
     throwIfNotDone(report, origin);
 }
 

@@ -13,7 +13,8 @@ inline constexpr char kProgram[] = "orvendel-tango";
 inline constexpr char kUsage[] =
     "Usage: orvendel-tango INSTANCE                 (devices from the Tango database)\n"
     "       orvendel-tango --laser-file FILE --port PORT [--host HOST] [--slot-file FILE]\n";
-inline std::string startFailure(const std::string &why) {
+// One line of the server on standard error: "orvendel-tango: WHY".
+inline std::string programLine(const std::string &why) {
     return std::string(kProgram) + ": " + why + "\n";
 }
 inline std::string unknownOption(const std::string &word) {
@@ -58,7 +59,6 @@ inline constexpr char kRefusedReason[] = "Refused: ";
 inline std::string refusedField(const std::string &attribute, const std::string &range) {
     return attribute + " (would pass: " + range + ")";
 }
-inline constexpr char kRefusedOrigin[] = "OffsetLock::RamLoad";
 // A conversation that failed: the controller's address and the first cause.
 inline std::string failedReason(const std::string &hostPort, const std::string &cause) {
     return "Conversation with " + hostPort + " failed: " + cause;
@@ -69,10 +69,6 @@ inline constexpr char kFlashSaveNeedsLoad[] = "FlashSave needs a RAM load first"
 inline constexpr char kFlashSaveNeedsLoadText[] =
     "The controller holds no RAM load from this device since it started or since its last "
     "flash run or DDS reset: run RamLoad, then FlashSave.";
-// Another client's action on this device did not end in time.
-inline constexpr char kBusyReason[] = "Device busy";
-inline constexpr char kBusyText[] =
-    "Another client's action on this controller is still running; try again.";
 
 // What a refused value is called for a client: the attribute it came from,
 // or the laser file's field.
