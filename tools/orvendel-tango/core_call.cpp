@@ -2,16 +2,7 @@
 
 #include "platform/posix/stdio_window.h"
 
-namespace {
-
-std::mutex &coreMutex() {
-    static std::mutex m;
-    return m;
-}
-
-} // namespace
-
-CoreCall::CoreCall() : lock_(coreMutex()) {
+CoreCall::CoreCall() {
     setStdioSink([this](std::string_view text) { printed_.append(text); });
 }
 
@@ -29,13 +20,4 @@ std::vector<std::string> CoreCall::printedLines() const {
         start = stop + 1;
     }
     return lines;
-}
-
-RecordInTable::RecordInTable(const CoreCall &, int index, const LaserProperty &record)
-    : index_(index), saved_(LaserProperties[index]) {
-    LaserProperties[index] = record;
-}
-
-RecordInTable::~RecordInTable() {
-    LaserProperties[index_] = saved_;
 }

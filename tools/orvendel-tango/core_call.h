@@ -1,17 +1,11 @@
-// One action's use of the core, from a device's thread: what the core
-// prints is collected instead of reaching the terminal.
-//
-// The core still keeps its working state (the error list, the DDS clock, the
-// divider index, the laser table, the link's conversation table, the sink of
-// printed texts) in process-wide variables, so for now every CoreCall also
-// holds one process-wide lock: devices act one at a time across the whole
-// server. Once that state is per thread the lock goes, and actions on
-// different devices run at once.
+// One action's use of the core, on the calling thread: what the core prints
+// is collected instead of reaching the terminal. The core keeps an action's
+// working state (the error list, the DDS clock, the divider index, the
+// link's conversations, the sink of printed lines) per thread, so devices
+// act at once without a lock; Tango's own order keeps one device's requests
+// one at a time.
 #pragma once
 
-#include "app/tables.h"
-
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,21 +20,5 @@ class CoreCall {
     std::vector<std::string> printedLines() const;
 
   private:
-    std::unique_lock<std::mutex> lock_;
     std::string printed_;
-};
-
-// Puts a device's laser record at its index of the laser table for the
-// conversation functions, which find host and port there, and puts the old
-// record back.
-class RecordInTable {
-  public:
-    RecordInTable(const CoreCall &, int index, const LaserProperty &record);
-    ~RecordInTable();
-    RecordInTable(const RecordInTable &) = delete;
-    RecordInTable &operator=(const RecordInTable &) = delete;
-
-  private:
-    int index_;
-    LaserProperty saved_;
 };

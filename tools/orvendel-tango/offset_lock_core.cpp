@@ -122,9 +122,8 @@ ActionReport OffsetLockCore::ramLoad(const JournalClient &client) {
                                                         joined(report.messages);
         } else {
             entry.hex = commandListHex(build.list);
-            const RecordInTable placed(call, index_, record_);
             DeliveryOutcome delivery;
-            const int sum = deliverCommandList(index_, build.list, &delivery);
+            const int sum = deliverCommandList(record_, build.list, &delivery);
             takeDelivery(report, sum, delivery, call);
         }
     }
@@ -195,12 +194,11 @@ ActionReport OffsetLockCore::oneCommand(JournalAction action, int slot,
                 report.fields.push_back({kSlotField, message, msg::tango::kSlotRange});
         } else {
             entry.hex = hexPairs(bytes.get(), static_cast<std::size_t>(length));
-            const RecordInTable placed(call, index_, record_);
             DeliveryOutcome delivery;
-            const int sum = action == JournalAction::Reset ? resetDDS(index_, &delivery)
+            const int sum = action == JournalAction::Reset ? resetDDS(record_, &delivery)
                             : action == JournalAction::FlashSave
-                                ? saveConfigToFlash(index_, slot, &delivery)
-                                : runFlashConfig(index_, slot, &delivery);
+                                ? saveConfigToFlash(record_, slot, &delivery)
+                                : runFlashConfig(record_, slot, &delivery);
             takeDelivery(report, sum, delivery, call);
         }
     }
