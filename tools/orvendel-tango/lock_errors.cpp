@@ -50,6 +50,9 @@ void throwIfNotDone(const ActionReport &report, const char *origin) {
                                      report.messages.empty() ? "" : report.messages.front()),
             joined(report.printed, "\n") + "\n" + report.hostPort, origin);
     case JournalOutcome::Sent:
+    case JournalOutcome::Loaded: // outcomes of file actions and dry runs, not of a device's
+    case JournalOutcome::Written:
+    case JournalOutcome::Built:
         break;
     }
     if (report.slotFileWhy)
