@@ -6,7 +6,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAU
 build_dir = $(if $(filter dev,$(1)),build,build-$(1))
 BUILD_DIR = $(call build_dir,$(PRESET))
 
-.PHONY: all deps configure build run test asan tsan bench fuzz screenshot format format-check clean
+.PHONY: all deps configure build run run-tango test asan tsan bench fuzz screenshot format format-check clean
 
 all: build
 
@@ -21,6 +21,12 @@ build: configure
 
 run: build
 	@scripts/run-demo
+
+# The demo lasers as Tango devices: the simulator and orvendel-tango, no
+# Tango database (scripts/run-tango; TANGO_PORT sets the port).
+TANGO_PORT ?= 45450
+run-tango: build
+	@scripts/run-tango $(TANGO_PORT)
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)

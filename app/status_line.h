@@ -3,23 +3,9 @@
 // to the pop-ups and printed lines; it replaces none of them.
 #pragma once
 
-#include "app/core/journal.h"
+#include "app/core/status_text.h"
 
-#include <chrono>
 #include <string>
-
-// "HH:MM:SS" in local time.
-std::string statusClock(std::chrono::system_clock::time_point when);
-
-// The line of an action that talked to a controller, e.g.
-// "14:02:07  RAM load  Cooler 780  127.0.0.1:50101  sent 30 bytes".
-// `bytes` counts for a sent entry, `failure` for a failed one.
-std::string controllerStatusText(const std::string &clock, const JournalEntry &entry, int bytes,
-                                 const std::string &failure);
-
-// The line of a laser-file load: "... Laser file  <path>  loaded" or the
-// refusal or failure with its reason.
-std::string laserFileStatusText(const std::string &clock, const JournalEntry &entry);
 
 // Shows the line on the panel's window, in red when `failed` until the next.
 void showStatusLine(const std::string &text, bool failed);

@@ -116,12 +116,16 @@ Journal::Journal(std::string program, std::string path)
     : program_(std::move(program)), path_(std::move(path)) {}
 
 std::optional<std::string> Journal::append(const JournalEntry &entry) {
+    return append(entry, std::chrono::system_clock::now());
+}
+
+std::optional<std::string> Journal::append(const JournalEntry &entry,
+                                           std::chrono::system_clock::time_point when) {
     if (!enabled_)
         return std::nullopt;
     std::string why = msg::journal::kNoHome;
     if (!path_.empty()) {
-        const std::string line =
-            journalLine(program_, entry, std::chrono::system_clock::now()) + "\n";
+        const std::string line = journalLine(program_, entry, when) + "\n";
         if (appendLine(path_, line, why))
             return std::nullopt;
     }

@@ -21,6 +21,12 @@ enum class JournalAction { RamLoad, FlashSave, FlashRun, Reset, LaserFile };
 enum class JournalOutcome { Sent, Refused, Failed, Loaded, Written, Built };
 enum class JournalMode { Const, DdsScan, DacScan };
 
+// Who asked a device server for an action: the client's host and process.
+struct JournalClient {
+    std::string host;
+    long process = 0;
+};
+
 struct JournalEntry {
     JournalAction action = JournalAction::RamLoad;
     JournalOutcome outcome = JournalOutcome::Sent;
@@ -35,6 +41,10 @@ struct JournalEntry {
     std::optional<double> freqMHz;    // RAM load
     std::optional<double> endFreqMHz; // RAM load
     std::optional<double> scanTimeMs; // RAM load
+
+    // A device server's device and the client that asked for the action.
+    std::optional<std::string> device;
+    std::optional<JournalClient> client;
 
     std::vector<std::string> messages; // refusals, or the lines printed for a failure
     std::optional<std::string> hex;    // the list as built; absent when refused
@@ -55,7 +65,8 @@ std::string journalTime(std::chrono::system_clock::time_point when);
 // The line of an entry, without its line break. Fields in this order: time,
 // program, action, then laser, name, host, port, slot, mode, freqMHz,
 // endFreqMHz, scanTimeMs (each when it applies) or file for a laser-file
-// load, then outcome, messages, hex and cause (when they apply).
+// load, then device and client (a device server's), outcome, messages, hex and cause (when
+// they apply).
 std::string journalLine(const std::string &program, const JournalEntry &entry,
                         std::chrono::system_clock::time_point when);
 
@@ -70,7 +81,7 @@ std::string defaultJournalPath();
 
 class Journal {
   public:
-    // `program`: "orvendel", "orvendelctl" or "python". The path is taken
+    // `program`: "orvendel", "orvendelctl", "python" or "tango". The path is taken
     // from the environment now; the folder is made at the first append.
     explicit Journal(std::string program);
     Journal(std::string program, std::string path);
@@ -83,6 +94,9 @@ class Journal {
     // Appends the entry's line. Returns why when the line could not be
     // written and this journal has not said so before; nothing otherwise.
     std::optional<std::string> append(const JournalEntry &entry);
+    // The same with the line's time given, for a caller that keeps the line.
+    std::optional<std::string> append(const JournalEntry &entry,
+                                      std::chrono::system_clock::time_point when);
 
   private:
     std::string program_;

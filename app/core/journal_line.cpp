@@ -122,6 +122,9 @@ void putFields(ordered &o, const JournalEntry &e) {
         o["file"] = e.file;
     else
         putLaser(o, e);
+    putIf(o, "device", e.device);
+    if (e.client)
+        o["client"] = {{"host", e.client->host}, {"process", e.client->process}};
     o["outcome"] = outcomeName(e.outcome);
     o["messages"] = e.messages;
     putIf(o, "hex", e.hex);

@@ -36,5 +36,6 @@ Figure simulatorFigure(const Context &context);
 Figure inProcessFigure(const Context &context);
 Figure pythonFigure(const Context &context);
 Figure threadsFigure(const Context &context);
+Figure tangoFigure(const Context &context);
 
 } // namespace bench

@@ -26,8 +26,8 @@ constexpr char kUsage[] =
     "  Measures the programs beside it (a release build) and prints the measurement table.\n"
     "  --runs N         runs per side of a whole-process figure (default 21)\n"
     "  --sim-seconds S  time budget of one simulator run (default 20)\n"
-    "  --only NAMES     load, link, panel, simulator, in-process, python, threads\n"
-    "                   (default: all)\n"
+    "  --only NAMES     load, link, panel, simulator, in-process, python, threads,\n"
+    "                   tango (default: all)\n"
     "  --check-only     a short run that checks that every figure is measured: each\n"
     "                   figure does less work, and a missed target is printed but\n"
     "                   does not fail; a figure that cannot be measured still does\n";
@@ -48,6 +48,7 @@ const std::vector<FigureEntry> &figureTable() {
         {"in-process", "in-process figures", "", bench::inProcessFigure},
         {"python", "Python module RAM load", "≤ 1.5×", bench::pythonFigure},
         {"threads", "Python threads, one controller each", "≤ 1.3×", bench::threadsFigure},
+        {"tango", "Tango device server RAM load", "≤ 1.5×", bench::tangoFigure},
     };
     return table;
 }

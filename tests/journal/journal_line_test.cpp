@@ -66,6 +66,21 @@ TEST(JournalLine, RamLoadHasEveryFieldInOrder) {
     EXPECT_EQ(o["hex"], "C0 C1 A1");
 }
 
+TEST(JournalLine, ADeviceServersActionNamesDeviceAndClientBeforeTheOutcome) {
+    JournalEntry e = ramLoad();
+    e.device = "orvendel/laser/2";
+    e.client = JournalClient{"192.168.4.17", 31337};
+    const ordered_json o = parsedLine(e);
+    EXPECT_EQ(keysOf(o),
+              (std::vector<std::string>{"time", "program", "action", "laser", "name", "host",
+                                        "port", "mode", "freqMHz", "endFreqMHz", "scanTimeMs",
+                                        "device", "client", "outcome", "messages", "hex"}));
+    EXPECT_EQ(o["device"], "orvendel/laser/2");
+    EXPECT_EQ(keysOf(o["client"]), (std::vector<std::string>{"host", "process"}));
+    EXPECT_EQ(o["client"]["host"], "192.168.4.17");
+    EXPECT_EQ(o["client"]["process"], 31337);
+}
+
 TEST(JournalLine, EachActionCarriesItsOwnFields) {
     struct Case {
         const char *action;
