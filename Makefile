@@ -19,8 +19,16 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	@scripts/run-demo
+# `make run` looks for a display first, then builds only the three programs
+# it runs (the panel file is copied when the build folder is configured).
+# RUN_ARGS go to the panel, e.g. RUN_ARGS="-platform offscreen".
+RUN_ARGS ?=
+RUN_TARGETS = orvendel orvendel-sim orvendelctl
+run:
+	@scripts/run-demo --check-display -- $(RUN_ARGS)
+	@$(MAKE) --no-print-directory configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target $(RUN_TARGETS)
+	@scripts/run-demo -- $(RUN_ARGS)
 
 # The demo lasers as Tango devices: the simulator and orvendel-tango, no
 # Tango database (scripts/run-tango; TANGO_PORT sets the port).

@@ -4,8 +4,10 @@
 #include "app/callbacks.h"
 #include "app/command_line.h"
 #include "app/laser_file.h"
+#include "app/leave_prompt.h"
 #include "app/mode_fields.h"
 #include "app/panel.h"
+#include "app/panel_looks.h"
 #include "app/preview.h"
 #include "app/slot_file.h"
 #include "platform/first_frame_probe.h"
@@ -46,7 +48,7 @@ int answerCommandLine(const CommandLine &line) {
 } // namespace
 
 int EXIT_CALLBACK(int, int, int event, void *, int, int) {
-    if (event == EVENT_COMMIT)
+    if (event == EVENT_COMMIT && mayLeave())
         QuitUserInterface(0);
     return 0;
 }
@@ -95,6 +97,8 @@ int orvendelMain(int argc, char *argv[]) {
     scanMode = MODE_CONST_FREQ;
     showModeFields(panelHandle, scanMode);
     attachPreview();
+    askBeforeClosingPanel();
+    showActionLooks();
     LoadScanData();
     DisplayPanel(panelHandle);
     if (!line.laserFile.empty())

@@ -2,6 +2,7 @@
 // lamp is toggled once per tick: its phase is the lamp's own current value.
 #include "app/callbacks.h"
 #include "app/panel.h"
+#include "app/panel_looks.h"
 #include "platform/userint.h"
 
 namespace {
@@ -43,7 +44,10 @@ void showLamps(int state) {
 } // namespace
 
 int TIMER_CALLBACK(int, int, int event, void *, int, int) {
-    if (event == EVENT_TIMER_TICK)
+    if (event == EVENT_TIMER_TICK) {
         showLamps(controllerState);
+        // The buttons follow the state as the lamps do, whoever moved it.
+        showActionLooks();
+    }
     return 0;
 }

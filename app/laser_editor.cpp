@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,28 +27,41 @@ QWidget *dialogParent() {
 } // namespace
 
 LaserEditorDialog::LaserEditorDialog(const LaserProperty (&table)[LASER_COUNT], QWidget *parent)
-    : QDialog(parent), tabs_(new QTabWidget(this)), note_(new QLabel(this)),
+    : QDialog(parent), tabs_(new QTabWidget(this)), noteIcon_(new QLabel(this)),
+      note_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(QString::fromUtf8(msg::editor::kTitle));
     setStyleSheet(QString::fromLatin1(FLAGGED_STYLE));
     note_->setObjectName(QStringLiteral("note"));
     note_->setWordWrap(true);
+    noteIcon_->setObjectName(QStringLiteral("noteIcon"));
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    noteIcon_->setPixmap(style()
+                             ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
+                             .pixmap(iconSize, iconSize));
+    noteIcon_->hide();
     const RefusalNote refused = [this](const std::string &why) {
         note_->setText(QString::fromStdString(why));
+        noteIcon_->setVisible(!why.empty());
     };
     for (int i = 0; i < LASER_COUNT; ++i) {
         pages_[i] = new LaserRecordPage(i, table[i], refused, tabs_);
-        tabs_->addTab(pages_[i], QString::fromStdString(msg::editor::tabLabel(i)));
+        tabs_->addTab(pages_[i], QString());
         pages_[i]->changed = [this] {
             note_->clear();
+            noteIcon_->hide();
             showTabFlags();
         };
     }
     showTabFlags();
+    auto *noteRow = new QHBoxLayout;
+    noteRow->addWidget(noteIcon_, 0, Qt::AlignTop);
+    noteRow->addWidget(note_, 1);
     auto *column = new QVBoxLayout(this);
     column->addWidget(tabs_);
-    column->addWidget(note_);
+    column->addLayout(noteRow);
     column->addWidget(buttons_);
+    fitTabs();
     connect(buttons_, &QDialogButtonBox::accepted, this, &LaserEditorDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &LaserEditorDialog::reject);
 }
@@ -58,11 +73,23 @@ void LaserEditorDialog::records(LaserProperty (&table)[LASER_COUNT]) const {
 
 std::vector<std::string> LaserEditorDialog::problems() const {
     std::vector<std::string> out;
-    for (const LaserRecordPage *p : pages_) {
-        const std::vector<std::string> some = p->problems();
-        out.insert(out.end(), some.begin(), some.end());
+    for (int i = 0; i < LASER_COUNT; ++i) {
+        const std::string tab = tabs_->tabText(i).toStdString();
+        for (const std::string &fault : pages_[i]->problems())
+            out.push_back(msg::editor::onTab(tab, fault));
     }
     return out;
+}
+
+// Wide enough that the four tabs show whole, side by side, without the tab
+// bar's scroll buttons.
+void LaserEditorDialog::fitTabs() {
+    const int wanted = tabs_->tabBar()->sizeHint().width(); // the tabs side by side, whole
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int width = wanted + margins.left() + margins.right() + frame;
+    if (minimumWidth() < width)
+        setMinimumWidth(width);
 }
 
 void LaserEditorDialog::accept() {
@@ -74,7 +101,7 @@ void LaserEditorDialog::accept() {
     std::string text = msg::editor::kRefusedText;
     for (std::size_t i = 0; i < faults.size(); ++i)
         text += (i == 0 ? "" : "\n") + faults[i];
-    MessagePopup(msg::editor::kRefusedTitle, text.c_str());
+    WarningPopup(msg::editor::kRefusedTitle, text.c_str());
     for (int i = 0; i < LASER_COUNT; ++i)
         if (QWidget *field = pages_[i]->firstFlaggedField()) {
             tabs_->setCurrentIndex(i);
@@ -85,8 +112,13 @@ void LaserEditorDialog::accept() {
 
 void LaserEditorDialog::showTabFlags() {
     // An invalid colour gives the tab back the tab bar's own.
-    for (int i = 0; i < LASER_COUNT; ++i)
+    for (int i = 0; i < LASER_COUNT; ++i) {
+        tabs_->setTabText(i,
+                          QString::fromStdString(msg::editor::tabLabel(i, pages_[i]->shownName())));
         tabs_->tabBar()->setTabTextColor(i, pages_[i]->flagged() ? QColor(Qt::red) : QColor());
+    }
+    if (layout() != nullptr)
+        fitTabs();
 }
 
 bool editLaserTable(LaserProperty (&table)[LASER_COUNT]) {

@@ -27,17 +27,21 @@ class LaserEditorDialog : public QDialog {
     LaserRecordPage *page(int laser) const { return pages_[laser]; }
     QTabWidget *tabs() const { return tabs_; }
     QDialogButtonBox *buttons() const { return buttons_; }
-    // The line that tells why the last keystroke was refused.
+    // The line that tells why the last keystroke was refused or cut, and the
+    // warning sign beside it.
     QLabel *note() const { return note_; }
+    QLabel *noteIcon() const { return noteIcon_; }
 
     // Refused, naming each fault in a pop-up, while a record has one.
     void accept() override;
 
   private:
     void showTabFlags();
+    void fitTabs();
 
     QTabWidget *tabs_;
     LaserRecordPage *pages_[LASER_COUNT];
+    QLabel *noteIcon_; // a warning sign beside a note
     QLabel *note_;
     QDialogButtonBox *buttons_;
 };

@@ -11,8 +11,9 @@
 namespace msg::editor {
 
 inline constexpr char kTitle[] = "Laser Settings";
-inline std::string tabLabel(int laser) {
-    return "Laser " + std::to_string(laser);
+// A tab carries its laser's name, or its number while the name is empty.
+inline std::string tabLabel(int laser, const std::string &name = {}) {
+    return name.empty() ? "Laser " + std::to_string(laser) : name;
 }
 
 // Field labels, in the order the page shows them.
@@ -33,18 +34,47 @@ inline constexpr char kRefusedTitle[] = "Edit Error";
 inline constexpr char kRefusedText[] =
     "The laser settings were not taken; these fields hold values a controller cannot use:\n";
 
-// A number field whose text is no number at all.
-inline std::string notWholeNumber(int laser, std::string_view field, std::string_view text) {
-    return msg::laser::at(laser, field) + ": " + msg::laser::quoted(text) +
-           " is not a whole number";
+// What each field takes, after its label and "must be".
+inline constexpr char kTextRule[] = "at most 19 characters";
+inline constexpr char kPortRule[] = "a whole number from 1 to 65535";
+inline constexpr char kClockRule[] = "a number above 0";
+inline constexpr char kSpareRule[] = "a number";
+inline constexpr char kCp1Rule[] = "one of 0, 20, 40, 60";
+inline constexpr char kCp2Rule[] = "an even number from 0 to 14";
+inline constexpr char kCp3Rule[] = "a whole number from 0 to 8";
+
+// A field's fault in the dialog's own words: "DDS clock (MHz) must be a number
+// above 0 (it holds 0)"; `held` is what the field holds.
+inline std::string mustBe(std::string_view label, std::string_view rule, std::string_view held) {
+    return std::string(label) + " must be " + std::string(rule) + " (it holds " +
+           std::string(held) + ")";
 }
-inline std::string notNumber(int laser, std::string_view field, std::string_view text) {
-    return msg::laser::at(laser, field) + ": " + msg::laser::quoted(text) + " is not a number";
+// A number box whose text is no number: "... (\"1e\" is not a number)".
+inline std::string mustBeNumber(std::string_view label, std::string_view rule,
+                                std::string_view text) {
+    return std::string(label) + " must be " + std::string(rule) + " (" + msg::laser::quoted(text) +
+           " is not a number)";
+}
+// A name or host longer than the field: "20 characters: \"...\"".
+inline std::string heldText(std::string_view text, std::size_t characters) {
+    return std::to_string(characters) + " characters: " + msg::laser::quoted(text);
+}
+// A fault on the pop-up, led by the tab it is on: "Cooler 780: Port must be ...".
+inline std::string onTab(std::string_view tab, std::string_view fault) {
+    return std::string(tab) + ": " + std::string(fault);
 }
 
-// A keystroke or paste that a name or host does not take.
-inline std::string textHoldsZero(int laser, std::string_view field) {
-    return msg::laser::at(laser, field) + " cannot hold a zero character";
+// A keystroke or paste that a name or host does not take, or takes in part.
+inline std::string textHoldsZero(std::string_view label) {
+    return std::string(label) + " cannot hold a zero character";
+}
+inline std::string textNotEncodable(std::string_view label, std::string_view character) {
+    return std::string(label) + ": " + msg::laser::quoted(character) +
+           " is not a Windows-1252 character and was not taken";
+}
+inline std::string textCut(std::string_view label, std::string_view kept) {
+    return std::string(label) + " holds at most 19 characters: it holds " +
+           msg::laser::quoted(kept);
 }
 
 } // namespace msg::editor

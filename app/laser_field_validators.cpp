@@ -5,9 +5,11 @@
 #include "app/core/laser_messages.h"
 #include "app/laser_editor_messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -20,23 +22,38 @@ constexpr std::string_view REAL_CHARACTERS = "0123456789+-.eEinftyaINFTYA";
 
 } // namespace
 
-LaserTextValidator::LaserTextValidator(int laser, const char *field, RefusalNote note,
-                                       QObject *parent)
-    : QValidator(parent), laser_(laser), field_(field), note_(std::move(note)) {}
+LaserTextValidator::LaserTextValidator(const char *label, RefusalNote note, QObject *parent)
+    : QValidator(parent), label_(label), note_(std::move(note)) {}
 
-QValidator::State LaserTextValidator::validate(QString &input, int &) const {
+std::string LaserTextValidator::takeCutNote(const QString &shown) const {
+    if (cutNote_.empty() || shown != cutTo_)
+        return {};
+    cutTo_.clear();
+    return std::exchange(cutNote_, std::string());
+}
+
+QValidator::State LaserTextValidator::validate(QString &input, int &pos) const {
     const std::string utf8 = input.toStdString();
     const Cp1252Text text = utf8ToCp1252(utf8);
     std::string why;
     if (!text.ok)
-        why = msg::laser::textNotEncodable(laser_, field_, utf8, text.refused);
+        why = msg::editor::textNotEncodable(label_, text.refused);
     else if (text.bytes.find('\0') != std::string::npos)
-        why = msg::editor::textHoldsZero(laser_, field_);
-    else if (text.characters > LASER_TEXT_MAX)
-        why = msg::laser::textTooLong(laser_, field_, utf8, text.characters);
-    if (!why.empty() && note_)
-        note_(why);
-    return why.empty() ? Acceptable : Invalid;
+        why = msg::editor::textHoldsZero(label_);
+    if (!why.empty()) {
+        if (note_)
+            note_(why);
+        return Invalid;
+    }
+    if (text.characters > LASER_TEXT_MAX) {
+        // Every Windows-1252 character is one UTF-16 unit: the field holds the
+        // first 19, and says so.
+        input.truncate(static_cast<qsizetype>(LASER_TEXT_MAX));
+        pos = std::min(pos, static_cast<int>(LASER_TEXT_MAX));
+        cutTo_ = input;
+        cutNote_ = msg::editor::textCut(label_, input.toStdString());
+    }
+    return Acceptable;
 }
 
 LaserNumberValidator::LaserNumberValidator(Kind kind, QObject *parent)

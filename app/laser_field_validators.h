@@ -1,6 +1,6 @@
 // What the editor's text boxes take while the operator types. A name or host
-// takes Windows-1252 text of at most 19 characters; a number box takes the
-// text of a number on its way to being typed. Values outside what a field
+// takes Windows-1252 text, cut to its first 19 characters; a number box takes
+// the text of a number on its way to being typed. Values outside what a field
 // accepts (port 0, a clock of 0) are typed freely and flagged by the page.
 #pragma once
 
@@ -12,15 +12,23 @@
 // Says why a keystroke or paste was refused, for the operator's note line.
 using RefusalNote = std::function<void(const std::string &why)>;
 
+// `label` names the field in the notes, as the dialog labels it. A refused
+// text is told through `note` at once; a text that was cut is kept for the
+// field to tell once it shows it (takeCutNote).
 class LaserTextValidator : public QValidator {
   public:
-    LaserTextValidator(int laser, const char *field, RefusalNote note, QObject *parent);
+    LaserTextValidator(const char *label, RefusalNote note, QObject *parent);
     State validate(QString &input, int &pos) const override;
 
+    // The note of the last cut when the field now shows its result, once;
+    // empty otherwise (a check of the text that changed nothing, say).
+    std::string takeCutNote(const QString &shown) const;
+
   private:
-    int laser_;
-    const char *field_;
+    const char *label_;
     RefusalNote note_;
+    mutable QString cutTo_;
+    mutable std::string cutNote_;
 };
 
 class LaserNumberValidator : public QValidator {

@@ -10,11 +10,17 @@
 #include "app/load_folder.h"
 #include "app/panel.h"
 #include "app/panel_journal.h"
+#include "app/panel_looks.h"
 #include "app/preview.h"
+#include "app/ram_record.h"
+#include "app/window_messages.h"
+#include "app/window_title.h"
 #include "platform/save_dialog.h"
 #include "platform/userint.h"
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 std::string laserFilePath;
@@ -39,6 +45,40 @@ struct SaveDefaults {
     std::string folder = msg::storage::kLaserDialogDirectory;
     std::string name;
 };
+
+// The JSON form, offered by the Load dialog beside the 352-byte "*.laser".
+constexpr char kJsonLaserPattern[] = "*.json";
+
+enum class FileForm { None, Image, Json };
+
+// What a file that is there holds, by its first bytes: a JSON laser file
+// starts with "{" (after blanks), anything else is taken as the image.
+FileForm formOnDisk(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return FileForm::None;
+    char head[64] = {};
+    in.read(head, sizeof head);
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+        if (std::isspace(static_cast<unsigned char>(head[i])))
+            continue;
+        return head[i] == '{' ? FileForm::Json : FileForm::Image;
+    }
+    return FileForm::Image;
+}
+
+// Saving over a laser file of the other form is asked first: a lab tool that
+// reads the file there would no longer read it.
+bool replacesOtherForm(const std::string &path) {
+    const FileForm there = formOnDisk(path);
+    if (there == FileForm::None)
+        return true;
+    const bool writesJson = isJsonLaserPath(path);
+    if ((there == FileForm::Json) == writesJson)
+        return true;
+    const std::string question = msg::window::otherFormQuestion(path, writesJson);
+    return ConfirmPopup(msg::window::kOtherFormTitle, question.c_str()) != 0;
+}
 
 SaveDefaults saveDefaults() {
     SaveDefaults d;
@@ -67,7 +107,10 @@ void takeLaserTable(const LaserProperty (&table)[LASER_COUNT]) {
         ReplaceListItem(panelHandle, PANEL_LASER, i, laserDisplayName(LaserProperties[i]).c_str(),
                         i);
     controllerState = STATE_READY;
+    // Other controllers, maybe: what was RAM loaded before is not known here.
+    forgetRamLoad(-1);
     refreshPreview();
+    showActionLooks();
 }
 
 void LoadLaserData(const char *path) {
@@ -87,20 +130,23 @@ void LoadLaserData(const char *path) {
     }
     takeLaserTable(table);
     laserFilePath = file;
+    setLaserTableEdited(false);
     rememberLaserFile(file);
     reportLaserFile(file, JournalOutcome::Loaded, "");
 }
 
-void SaveLaserData(const char *path) {
+bool SaveLaserData(const char *path) {
     const std::string file = path ? path : "";
     const FileSave saved =
         isJsonLaserPath(file) ? saveJsonLaserFile(file) : saveLaserFile(file, LaserProperties);
     if (!saved.saved) {
         const std::string text = msg::storage::kLaserSaveText + file + "\n" + saved.why;
         MessagePopup(msg::storage::kSaveErrorTitle, text.c_str());
-        return;
+        return false;
     }
     laserFilePath = file;
+    setLaserTableEdited(false);
+    return true;
 }
 
 void LSET_LOAD_CALLBACK(int, int, void *, int) {
@@ -108,8 +154,12 @@ void LSET_LOAD_CALLBACK(int, int, void *, int) {
     char path[FILE_SELECT_PATH_MAX] = {};
     // Restrict neither folder nor extension (0, 0); allow cancel and new folders (1, 1).
     SetFileSelectFallbackFolder(lastLaserFolder().c_str());
-    if (FileSelectPopup(kLaserDialogDirectory, kLaserDialogPattern, kLaserDialogTypes,
-                        kLaserDialogTitle, VAL_LOAD_BUTTON, 0, 0, 1, 1, path) != 0)
+    SetFileSelectExtraTypes(kJsonLaserPattern);
+    const int chosen =
+        FileSelectPopup(kLaserDialogDirectory, kLaserDialogPattern, kLaserDialogTypes,
+                        kLaserDialogTitle, VAL_LOAD_BUTTON, 0, 0, 1, 1, path);
+    SetFileSelectExtraTypes("");
+    if (chosen != 0)
         LoadLaserData(path);
     else
         MessagePopup(kNoFileTitle, kNoFileText);
@@ -117,18 +167,30 @@ void LSET_LOAD_CALLBACK(int, int, void *, int) {
 
 // Leaving the save dialog without a choice is the operator's answer: nothing
 // is written and nothing is said.
-void LSET_SAVE_CALLBACK(int, int, void *, int) {
+bool saveLaserTableFromDialog() {
     using namespace msg::storage;
     char path[FILE_SELECT_PATH_MAX] = {};
     const SaveDefaults d = saveDefaults();
     if (FileSavePopup(d.folder.c_str(), d.name.c_str(), kLaserDialogPattern, kLaserSaveDialogTitle,
-                      path) != 0)
-        SaveLaserData(path);
+                      path) == 0)
+        return false;
+    if (!replacesOtherForm(path))
+        return false;
+    return SaveLaserData(path);
+}
+
+void LSET_SAVE_CALLBACK(int, int, void *, int) {
+    saveLaserTableFromDialog();
 }
 
 void LSET_EDIT_CALLBACK(int, int, void *, int) {
     LaserProperty table[LASER_COUNT];
     std::memcpy(table, LaserProperties, sizeof table);
-    if (editLaserTable(table))
-        takeLaserTable(table);
+    if (!editLaserTable(table))
+        return;
+    // OK without a change leaves the table as its file has it.
+    const bool changed = std::memcmp(table, LaserProperties, sizeof table) != 0;
+    takeLaserTable(table);
+    if (changed)
+        setLaserTableEdited(true);
 }

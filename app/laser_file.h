@@ -20,8 +20,11 @@ void LoadLaserData(const char *path);
 
 // Writes `LaserProperties` to the file at `path`: the 352-byte image, or the
 // JSON form for a ".json" path. A failure is reported in a pop-up and leaves
-// the old file as it was.
-void SaveLaserData(const char *path);
+// the old file as it was. True when written.
+bool SaveLaserData(const char *path);
+
+// The Save dialog, then SaveLaserData: true when the table was written.
+bool saveLaserTableFromDialog();
 
 // What loading a file does once the file is read: the table takes `table`,
 // the laser list the four names, and the controller actions become available.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -41,14 +42,6 @@ void readText(const QLineEdit *box, const char (&loaded)[LASER_TEXT_FIELD],
     setLaserText(out, encoded.ok ? encoded.bytes : std::string());
 }
 
-LaserFieldSet only(LaserField keep) {
-    LaserFieldSet skip;
-    for (LaserField f : ALL_FIELDS)
-        if (f != keep)
-            skip.add(f);
-    return skip;
-}
-
 void mark(QWidget *w, bool flagged, const std::string &why) {
     if (w->property("flagged").toBool() == flagged && w->toolTip().toStdString() == why)
         return;
@@ -73,9 +66,9 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
     using Kind = LaserNumberValidator::Kind;
     setObjectName(QStringLiteral("laser%1").arg(laser));
     name_ = new QLineEdit(QString::fromStdString(shownText(loaded.name)), this);
-    name_->setValidator(new LaserTextValidator(laser, "name", note, name_));
+    name_->setValidator(new LaserTextValidator(msg::editor::kNameLabel, note, name_));
     host_ = new QLineEdit(QString::fromStdString(shownText(loaded.host)), this);
-    host_->setValidator(new LaserTextValidator(laser, "host", note, host_));
+    host_->setValidator(new LaserTextValidator(msg::editor::kHostLabel, note, host_));
     port_ = numberBox(std::to_string(loaded.port), Kind::Whole, this);
     clock_ = numberBox(laserNumberText(loaded.ddsClock), Kind::Real, this);
     spare_ = numberBox(laserNumberText(loaded.spare), Kind::Real, this);
@@ -110,8 +103,20 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
     cp2_->setObjectName(QStringLiteral("cp2"));
     cp3_->setObjectName(QStringLiteral("cp3"));
     for (QLineEdit *box : {name_, host_, port_, clock_, spare_})
-        connect(box, &QLineEdit::textChanged, this, [this] { showFlags(); });
+        connect(box, &QLineEdit::textChanged, this, [this, note, box] {
+            showFlags();
+            // A cut is told once the field shows what it holds, after the
+            // change that cleared the previous note.
+            const auto *text = dynamic_cast<const LaserTextValidator *>(box->validator());
+            const std::string cut = text != nullptr ? text->takeCutNote(box->text()) : "";
+            if (!cut.empty() && note)
+                note(cut);
+        });
     showFlags();
+}
+
+std::string LaserRecordPage::shownName() const {
+    return name_->text().toStdString();
 }
 
 void LaserRecordPage::addChoices(QComboBox *box, const int *choices, std::size_t count,
@@ -158,10 +163,47 @@ LaserProperty LaserRecordPage::record() const {
 std::string LaserRecordPage::unreadableProblem(LaserField f) const {
     namespace m = msg::editor;
     if (f == LaserField::Port)
-        return m::notWholeNumber(laser_, "port", textOf(port_));
+        return m::mustBeNumber(m::kPortLabel, m::kPortRule, textOf(port_));
     if (f == LaserField::DdsClock)
-        return m::notNumber(laser_, "ddsClockMHz", textOf(clock_));
-    return m::notNumber(laser_, "spare", textOf(spare_));
+        return m::mustBeNumber(m::kClockLabel, m::kClockRule, textOf(clock_));
+    return m::mustBeNumber(m::kSpareLabel, m::kSpareRule, textOf(spare_));
+}
+
+// A flagged field's fault, in the dialog's labels, with what it holds.
+std::string LaserRecordPage::fieldProblem(LaserField f, const LaserProperty &r) const {
+    namespace m = msg::editor;
+    const auto text = [](const char(&field)[LASER_TEXT_FIELD]) {
+        const std::string bytes = laserText(field);
+        return m::heldText(cp1252ToUtf8(bytes), bytes.size());
+    };
+    switch (f) {
+    case LaserField::Name:
+        return m::mustBe(m::kNameLabel, m::kTextRule, text(r.name));
+    case LaserField::Host:
+        return m::mustBe(m::kHostLabel, m::kTextRule, text(r.host));
+    case LaserField::Port:
+        return m::mustBe(m::kPortLabel, m::kPortRule, std::to_string(r.port));
+    case LaserField::DdsClock:
+        return m::mustBe(m::kClockLabel, m::kClockRule, laserNumberText(r.ddsClock));
+    case LaserField::Spare:
+        return m::mustBe(m::kSpareLabel, m::kSpareRule, laserNumberText(r.spare));
+    case LaserField::Cp1:
+        return m::mustBe(m::kCp1Label, m::kCp1Rule, std::to_string(r.cpSetting1));
+    case LaserField::Cp2:
+        return m::mustBe(m::kCp2Label, m::kCp2Rule, std::to_string(r.cpSetting2));
+    case LaserField::Cp3:
+        return m::mustBe(m::kCp3Label, m::kCp3Rule, std::to_string(r.cpSetting3));
+    }
+    return {};
+}
+
+// The faults of one field: its text is no number, or the checks flag it.
+std::vector<std::string> LaserRecordPage::fieldProblems(LaserField f, const Reading &r) const {
+    if (r.unreadable.has(f))
+        return {unreadableProblem(f)};
+    if (!flaggedLaserFields(r.record).has(f))
+        return {};
+    return {fieldProblem(f, r.record)};
 }
 
 std::vector<std::string> LaserRecordPage::problems() const {
@@ -170,8 +212,10 @@ std::vector<std::string> LaserRecordPage::problems() const {
     for (LaserField f : {LaserField::Port, LaserField::DdsClock, LaserField::Spare})
         if (r.unreadable.has(f))
             out.push_back(unreadableProblem(f));
-    const std::vector<std::string> flagged = laserRecordProblems(laser_, r.record, r.unreadable);
-    out.insert(out.end(), flagged.begin(), flagged.end());
+    for (LaserField f : ALL_FIELDS)
+        if (!r.unreadable.has(f))
+            for (std::string &fault : fieldProblems(f, r))
+                out.push_back(std::move(fault));
     return out;
 }
 
@@ -207,9 +251,7 @@ QWidget *LaserRecordPage::firstFlaggedField() const {
 void LaserRecordPage::showFlags() {
     const Reading r = read();
     for (LaserField f : ALL_FIELDS) {
-        const std::vector<std::string> why = r.unreadable.has(f)
-                                                 ? std::vector{unreadableProblem(f)}
-                                                 : laserRecordProblems(laser_, r.record, only(f));
+        const std::vector<std::string> why = fieldProblems(f, r);
         mark(fieldWidget(f), !why.empty(), why.empty() ? std::string() : why.front());
     }
     unusedNote_->setVisible(laserRecordUnused(r.record));

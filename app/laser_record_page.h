@@ -25,10 +25,12 @@ class LaserRecordPage : public QWidget {
 
     // The record as the form holds it.
     LaserProperty record() const;
-    // The faults of the record, each naming the laser and the field: number
-    // boxes whose text is no number, then what the checks flag (nothing for
-    // an unused record).
+    // The faults of the record, each naming the field as the page labels it:
+    // number boxes whose text is no number, then what the checks flag
+    // (nothing for an unused record).
     std::vector<std::string> problems() const;
+    // The name as the field shows it, for the tab.
+    std::string shownName() const;
     bool flagged() const { return !problems().empty(); }
     // The first field with a fault, to take the focus; nullptr when none.
     QWidget *firstFlaggedField() const;
@@ -43,6 +45,8 @@ class LaserRecordPage : public QWidget {
     };
     Reading read() const;
     std::string unreadableProblem(LaserField f) const;
+    std::string fieldProblem(LaserField f, const LaserProperty &r) const;
+    std::vector<std::string> fieldProblems(LaserField f, const Reading &r) const;
     QWidget *fieldWidget(LaserField f) const;
     void addChoices(QComboBox *box, const int *choices, std::size_t count, int loaded);
     void showFlags();

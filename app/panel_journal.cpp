@@ -3,6 +3,7 @@
 #include "app/panel.h"
 #include "app/status_line.h"
 #include "app/tables.h"
+#include "platform/log_window.h"
 #include "platform/posix/stdio_window.h"
 
 #include <chrono>
@@ -33,6 +34,14 @@ void journalPanelAction(const JournalEntry &entry) {
         StdioPrintf("%s\n", why->c_str());
 }
 
+StdioGroupLead::StdioGroupLead(const JournalEntry &entry) {
+    leadNextStdioGroup(controllerHeadingText(statusClock(std::chrono::system_clock::now()), entry));
+}
+
+StdioGroupLead::~StdioGroupLead() {
+    dropStdioGroupLead();
+}
+
 JournalEntry panelEntry(JournalAction action, int laser) {
     JournalEntry entry;
     entry.action = action;
@@ -57,7 +66,8 @@ JournalEntry ramLoadEntry(int laser, int mode, double freq, double endFreq, doub
     return entry;
 }
 
-void reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery) {
+std::string reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery, int commands,
+                           const std::string &remark) {
     entry.outcome = delivery.failed() ? JournalOutcome::Failed : JournalOutcome::Sent;
     // Every line printed for the failure, as every program journals it.
     if (delivery.failed()) {
@@ -67,7 +77,11 @@ void reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery) {
     entry.hex = delivery.hex;
     const std::string first = delivery.failures.empty() ? "" : delivery.failures.front();
     const std::string clock = statusClock(std::chrono::system_clock::now());
-    journalAndShow(entry, controllerStatusText(clock, entry, delivery.bytes, first));
+    std::string text = controllerStatusText(clock, entry, commands, delivery.bytes, first);
+    if (entry.outcome == JournalOutcome::Sent)
+        text += remark;
+    journalAndShow(entry, text);
+    return clock;
 }
 
 void reportRefusal(JournalEntry entry, std::vector<std::string> messages) {
@@ -75,7 +89,7 @@ void reportRefusal(JournalEntry entry, std::vector<std::string> messages) {
     entry.messages = messageTexts(messages);
     entry.hex.reset();
     const std::string clock = statusClock(std::chrono::system_clock::now());
-    journalAndShow(entry, controllerStatusText(clock, entry, 0, ""));
+    journalAndShow(entry, controllerStatusText(clock, entry, 0, 0, ""));
 }
 
 void reportLaserFile(const std::string &path, JournalOutcome outcome, const std::string &why) {

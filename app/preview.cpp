@@ -5,7 +5,9 @@
 #include "app/preview_fields.h"
 #include "app/preview_lines.h"
 #include "app/preview_messages.h"
+#include "app/ram_record.h"
 #include "app/tables.h"
+#include "app/window_messages.h"
 #include "platform/panel_access.h"
 #include "platform/plan_plot.h"
 #include "platform/userint.h"
@@ -152,6 +154,21 @@ void showUnloaded(QTextEdit *text, PlanPlot *plot, const PlanSetting &setting) {
     setFieldTips(nullptr, setting);
 }
 
+// Second, in amber: what the panel would change in the controller's RAM
+// since its last RAM load from here.
+void addRamDifferences(std::vector<PreviewLine> &lines, const PlanSetting &setting) {
+    const std::optional<RamLoadRecord> stored = lastRamLoad(setting.laser);
+    if (!stored)
+        return;
+    const std::string differences = ramLoadDifferences(
+        *stored, {"", setting.mode, setting.freq, setting.endFreq, setting.scanTime});
+    if (differences.empty())
+        return;
+    lines.insert(
+        lines.begin() + (lines.empty() ? 0 : 1),
+        PreviewLine{msg::window::differsLine(stored->clock, differences), PreviewTone::Warning});
+}
+
 } // namespace
 
 QColor previewWarningColour() {
@@ -175,8 +192,12 @@ void refreshPreview() {
         return;
     }
     const SettingPlan plan = planSetting(LaserProperties[setting.laser], setting);
-    if (text != nullptr)
-        showLines(text, previewLines(plan, setting));
+    if (text != nullptr) {
+        std::vector<PreviewLine> lines =
+            previewLines(plan, setting, LaserProperties[setting.laser]);
+        addRamDifferences(lines, setting);
+        showLines(text, lines);
+    }
     if (plot != nullptr)
         showPlot(plot, plan);
     markRefusedControls(&plan);

@@ -1,10 +1,19 @@
 #include "app/preview_lines.h"
 
+#include "app/core/cp1252.h"
 #include "app/preview_messages.h"
 
 namespace {
 
 namespace text = msg::preview;
+
+// Bytes of the commands written as "C1 A1": two digits and a space each.
+std::size_t listBytes(const std::vector<std::string> &hex) {
+    std::size_t bytes = 0;
+    for (const std::string &command : hex)
+        bytes += (command.size() + 1) / 3;
+    return bytes;
+}
 
 void plain(std::vector<PreviewLine> &out, std::string line) {
     out.push_back({std::move(line), PreviewTone::Plain});
@@ -79,16 +88,29 @@ const char *previewFieldLabel(const std::string &field) {
     return "";
 }
 
-std::vector<PreviewLine> previewLines(const SettingPlan &plan, const PlanSetting &setting) {
+namespace {
+
+// A mode whose commands were not built: one line names the value to mend.
+void notBuiltLine(std::vector<PreviewLine> &out, const std::string &field) {
+    out.push_back({text::notBuiltLine(previewFieldLabel(field)), PreviewTone::Refusal});
+}
+
+} // namespace
+
+std::vector<PreviewLine> previewLines(const SettingPlan &plan, const PlanSetting &setting,
+                                      const LaserProperty &record) {
     std::vector<PreviewLine> out;
-    out.push_back(
-        {text::verdictLine(plan.name, plan.laser, plan.ddsClockMHz, plan.accepted, plan.hex.size()),
-         plan.accepted ? PreviewTone::Plain : PreviewTone::Refusal});
-    if (plan.divider && plan.lock)
+    const text::VerdictTarget target{plan.name, plan.laser, cp1252ToUtf8(laserText(record.host)),
+                                     record.port, plan.ddsClockMHz};
+    out.push_back({text::verdictLine(target, plan.accepted, plan.hex.size(), listBytes(plan.hex)),
+                   plan.accepted ? PreviewTone::Plain : PreviewTone::Refusal});
+    if (plan.lock && !plan.lock->notBuiltFor.empty())
+        notBuiltLine(out, plan.lock->notBuiltFor);
+    else if (plan.divider && plan.lock)
         lockLines(out, *plan.divider, *plan.lock);
     else if (plan.accepted)
         plain(out, text::kNoModeCommands);
-    if (plan.scan)
+    if (plan.scan && plan.scan->notBuiltFor.empty())
         scanLines(out, *plan.scan, setting.scanTime);
     for (const std::string &warning : plan.warnings)
         out.push_back({text::warningLine(warning), PreviewTone::Warning});

@@ -21,7 +21,9 @@ struct PreviewLine {
     bool operator==(const PreviewLine &) const = default;
 };
 
-std::vector<PreviewLine> previewLines(const SettingPlan &plan, const PlanSetting &setting);
+// `record` is the laser's: its host and port lead the first line.
+std::vector<PreviewLine> previewLines(const SettingPlan &plan, const PlanSetting &setting,
+                                      const LaserProperty &record);
 
 // The panel's label of a plan field ("Lock frequency"); empty for a message
 // that no value carries.

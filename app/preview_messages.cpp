@@ -1,6 +1,7 @@
 #include "app/preview_messages.h"
 
 #include "app/core/plan_messages.h"
+#include "app/status_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,15 +34,17 @@ std::string oneLine(std::string text) {
 
 } // namespace
 
-std::string verdictLine(const std::string &name, int laser, double ddsClockMHz, bool accepted,
-                        std::size_t commands) {
+std::string verdictLine(const VerdictTarget &target, bool accepted, std::size_t commands,
+                        std::size_t bytes) {
     // A laser file may leave a name empty; the laser's number still names it.
-    const std::string number = std::to_string(laser);
-    const std::string who = name.empty() ? "Laser " + number : name + " (laser " + number + ")";
-    const std::string head = who + ", DDS clock " + mhz(ddsClockMHz) + ": the RAM load would ";
+    const std::string number = std::to_string(target.laser);
+    const std::string who =
+        target.name.empty() ? "Laser " + number : target.name + " (laser " + number + ")";
+    const std::string head = who + " at " + target.host + ":" + std::to_string(target.port) +
+                             ", DDS clock " + mhz(target.ddsClockMHz) + ": the RAM load would ";
     if (!accepted)
         return head + "send nothing";
-    return head + "send " + std::to_string(commands) + (commands == 1 ? " command" : " commands");
+    return head + "send " + msg::status::listSize(commands, bytes);
 }
 
 std::string dividerLine(int divider, double ddsMHz, std::optional<unsigned long> tuningWord) {
@@ -49,6 +52,11 @@ std::string dividerLine(int divider, double ddsMHz, std::optional<unsigned long>
     if (tuningWord)
         line += ", tuning word " + std::to_string(*tuningWord);
     return line;
+}
+
+std::string notBuiltLine(const char *label) {
+    return std::string("No lock and no scan are built: the ") + label +
+           " lies across zero from the lock frequency";
 }
 
 std::string lockLine(double actualMHz, double errorHz) {

@@ -24,13 +24,26 @@ inline constexpr char kModeRange[] = "Constant Frequency or DDS Scan";
 
 inline constexpr char kNoLock[] = "No lock: the DDS frequency is refused";
 inline constexpr char kNoScan[] = "No scan: the scan command is refused";
+// A scan refused before anything of it is built, naming the value to mend:
+// "No lock and no scan are built: the End frequency lies across zero from the
+// lock frequency".
+std::string notBuiltLine(const char *label);
 inline constexpr char kNoModeCommands[] =
     "This mode adds no commands: only the fixed head would be sent";
 
-// "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send 10 commands";
-// "Laser 2, ..." for a laser without a name.
-std::string verdictLine(const std::string &name, int laser, double ddsClockMHz, bool accepted,
-                        std::size_t commands);
+// Where an action on the selected laser goes.
+struct VerdictTarget {
+    std::string name; // UTF-8; may be empty
+    int laser = 0;
+    std::string host; // UTF-8
+    int port = 0;
+    double ddsClockMHz = 0.0;
+};
+// "Cooler 780 (laser 0) at 127.0.0.1:50101, DDS clock 1000 MHz: the RAM load
+// would send 10 commands (30 bytes)"; "Laser 2 at ..." for a laser without a
+// name.
+std::string verdictLine(const VerdictTarget &target, bool accepted, std::size_t commands,
+                        std::size_t bytes);
 // "Divider 2, DDS 93.75 MHz, tuning word 402653184".
 std::string dividerLine(int divider, double ddsMHz, std::optional<unsigned long> tuningWord);
 // "Locks to 3000 MHz, error 0 Hz".

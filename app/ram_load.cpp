@@ -6,6 +6,9 @@
 #include "app/laser_file.h"
 #include "app/panel.h"
 #include "app/panel_journal.h"
+#include "app/panel_looks.h"
+#include "app/preview.h"
+#include "app/ram_record.h"
 #include "devicelib/liberrors.h"
 #include "platform/userint.h"
 
@@ -53,9 +56,19 @@ void sendEventList() {
         return;
     }
     DeliveryOutcome delivery;
-    if (deliverCommandList(laser, build.list, &delivery) == 0)
+    bool loaded = false;
+    {
+        const StdioGroupLead lead(entry);
+        loaded = deliverCommandList(laser, build.list, &delivery) == 0;
+    }
+    if (loaded)
         controllerState = STATE_RAM_LOADED;
-    reportDelivery(std::move(entry), delivery);
+    const std::string clock = reportDelivery(std::move(entry), delivery, build.list.count - 1);
+    if (loaded) {
+        rememberRamLoad(laser, {clock, scanMode, freq, endFreq, scanTime});
+        refreshPreview();
+    }
+    showActionLooks();
 }
 
 int RAM_LOAD_CALLBACK(int, int, int event, void *, int, int) {

@@ -2,6 +2,7 @@
 #include "app/callbacks.h"
 #include "app/mode_fields.h"
 #include "app/panel.h"
+#include "app/panel_looks.h"
 #include "app/preview.h"
 #include "app/tables.h"
 #include "platform/userint.h"
@@ -30,6 +31,7 @@ int selectionChanged(int event) {
     updateDisplay();
     if (controllerState == STATE_RAM_LOADED || controllerState == STATE_FLASH_SAVED)
         controllerState = STATE_READY;
+    showActionLooks();
     return 0;
 }
 

@@ -1,11 +1,14 @@
 #include "app/slot_file.h"
 
 #include "app/core/storage_messages.h"
+#include "app/status_messages.h"
 #include "app/tables.h"
 #include "platform/posix/stdio_window.h"
 #include "platform/userint.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -20,11 +23,22 @@ void showError(const char *title, const char *text, const std::string &why) {
     MessagePopup(title, shown.c_str());
 }
 
+// The pop-up names the file as the program opens it; the Standard I/O window
+// says where that is and why it could not be read.
+void printWhere(const std::string &why) {
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(SLOT_FILE_NAME, failed);
+    const std::string where = failed ? std::string(SLOT_FILE_NAME) : full.string();
+    StdioPrintf("%s\n", msg::status::slotFileNotRead(where, why).c_str());
+}
+
 } // namespace
 
 void LoadScanData() {
     const SlotFileLoad r = readSlotFile(SLOT_FILE_NAME, LaserScans);
     keepFileRead = r.keepOriginal;
+    if (r.status != SlotLoad::Read)
+        printWhere(r.why);
     switch (r.status) {
     case SlotLoad::Read:
         return;

@@ -179,14 +179,34 @@ void LogWindow::chooseFileAndSave() {
 
 namespace {
 
-void toWindowAndStdout(std::string_view text) {
+// The heading that waits for the next printed text; the panel's one thread
+// alone prints to the window.
+std::string pendingLead;
+
+void writeOut(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (LogWindow *window = stdioWindow())
         window->append(text);
 }
 
+void toWindowAndStdout(std::string_view text) {
+    if (!pendingLead.empty()) {
+        const std::string lead = std::exchange(pendingLead, std::string()) + "\n";
+        writeOut(lead);
+    }
+    writeOut(text);
+}
+
 } // namespace
+
+void leadNextStdioGroup(const std::string &heading) {
+    pendingLead = heading;
+}
+
+void dropStdioGroupLead() {
+    pendingLead.clear();
+}
 
 void installStdioWindow() {
     Runtime *rt = runtime();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <string_view>
 
 class QPlainTextEdit;
@@ -53,3 +54,10 @@ void installStdioWindow();
 void removeStdioWindow();
 // The installed window (made now if not yet made), or nullptr.
 LogWindow *stdioWindow();
+
+// Makes `heading` lead the next text printed, on a line of its own, so that
+// each group of lines says what it belongs to (an action, its laser, its
+// controller). Nothing is shown when no text comes before the heading is
+// dropped or replaced.
+void leadNextStdioGroup(const std::string &heading);
+void dropStdioGroupLead();

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Room around the plot for the axis numbers, px.
-constexpr qreal kLeftMargin = 56.0;
+// Room around the plot for the axis numbers and names, px.
+constexpr qreal kLeftMargin = 56.0 + PlanPlot::kFrequencyLabelWidth;
 constexpr qreal kBottomMargin = 18.0;
 constexpr qreal kTopMargin = 8.0;
 constexpr qreal kRightMargin = 10.0;
@@ -191,6 +191,30 @@ void PlanPlot::paintLine(QPainter &painter) const {
     painter.drawLine(toWidget(data.front()), toWidget(data.back()));
 }
 
+QString PlanPlot::frequencyAxisLabel() const {
+    return trace_ ? QString::fromUtf8(msg::plot::kFrequencyAxis) : QString();
+}
+
+QString PlanPlot::timeAxisLabel() const {
+    if (!trace_)
+        return {};
+    return QString::fromUtf8(trace_->durationMs > 0.0 ? msg::plot::kTimeAxis
+                                                      : msg::plot::kHeldTimeAxis);
+}
+
+void PlanPlot::paintAxisNames(QPainter &painter) const {
+    const QRectF area = plotArea();
+    const QRectF below(area.left(), area.bottom() + 2, area.width(), kBottomMargin - 2);
+    painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop, timeAxisLabel());
+    // Upright along the left edge, centred on the plot's height.
+    painter.save();
+    painter.translate(0.0, area.center().y());
+    painter.rotate(-90.0);
+    painter.drawText(QRectF(-area.height() / 2.0, 0.0, area.height(), kFrequencyLabelWidth),
+                     Qt::AlignCenter, frequencyAxisLabel());
+    painter.restore();
+}
+
 void PlanPlot::paintAxes(QPainter &painter) const {
     const QRectF area = plotArea();
     const QRectF d = dataRect();
@@ -206,18 +230,15 @@ void PlanPlot::paintAxes(QPainter &painter) const {
             break;
         const double at = toWidget({0.0, y}).y();
         painter.drawLine(QPointF(area.left() - 3, at), QPointF(area.left(), at));
-        painter.drawText(QRectF(0, at - metrics.height() / 2, kLeftMargin - 5, metrics.height()),
+        painter.drawText(QRectF(kFrequencyLabelWidth, at - metrics.height() / 2,
+                                kLeftMargin - kFrequencyLabelWidth - 5, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, tickText(y));
     }
-    const QRectF below(area.left(), area.bottom() + 2, area.width(), kBottomMargin - 2);
-    if (trace_->durationMs <= 0.0) {
-        painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromUtf8(msg::plot::kHeldAxis));
+    paintAxisNames(painter);
+    if (trace_->durationMs <= 0.0)
         return;
-    }
+    const QRectF below(area.left(), area.bottom() + 2, area.width(), kBottomMargin - 2);
     painter.drawText(below, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(msg::plot::kTimeStart));
-    painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromUtf8(msg::plot::kScanAxis));
     painter.drawText(below, Qt::AlignRight | Qt::AlignTop,
                      QString::fromUtf8(msg::plot::kTimeEnd).arg(tickText(trace_->durationMs)));
 }

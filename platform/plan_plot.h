@@ -51,6 +51,11 @@ class PlanPlot : public QWidget {
     // The extent of the axes: x from 0, y from the bottom to the top.
     QRectF dataRect() const;
     QString note() const { return note_; }
+    // The axes' names as drawn, units included; empty when there is no trace.
+    QString frequencyAxisLabel() const;
+    QString timeAxisLabel() const;
+    // Where the frequency axis's name is drawn, turned upright.
+    static constexpr int kFrequencyLabelWidth = 16;
 
     // The colours the plot paints with, for whoever looks at its pixels.
     static QColor lockColour();
@@ -70,6 +75,7 @@ class PlanPlot : public QWidget {
     void paintRequestedEnd(QPainter &painter) const;
     void paintLine(QPainter &painter) const;
     void paintAxes(QPainter &painter) const;
+    void paintAxisNames(QPainter &painter) const;
 
     std::optional<PlanPlotTrace> trace_;
     QString note_;

@@ -8,7 +8,9 @@ inline constexpr char kRequestedEnd[] = "requested end %1";
 inline constexpr char kTimeStart[] = "0";
 // %1: the scan's duration.
 inline constexpr char kTimeEnd[] = "%1 ms";
-inline constexpr char kScanAxis[] = "MHz against time";
-inline constexpr char kHeldAxis[] = "MHz, held";
+// The axes' names with their units.
+inline constexpr char kFrequencyAxis[] = "Lock frequency (MHz)";
+inline constexpr char kTimeAxis[] = "Time (ms)";
+inline constexpr char kHeldTimeAxis[] = "Time (held, no scan)";
 
 } // namespace msg::plot

@@ -8,7 +8,7 @@
 #include <string>
 
 struct PopupEvent {
-    enum class Kind { Message, Confirm, FileSelect };
+    enum class Kind { Message, Confirm, FileSelect, Choice };
     Kind kind;
     std::string title;
     std::string text; // message or question; empty for the file dialog
@@ -21,10 +21,15 @@ struct PopupEvent {
     int restrictExtension = 0;
     int allowCancel = 0;
     int allowMakeDirectory = 0;
+    bool warning = false;            // a message shown with a warning sign (WarningPopup)
+    std::string extraFileTypes = {}; // the file dialog: SetFileSelectExtraTypes's patterns
 };
 
 struct PopupAnswer {
-    int result = 0;   // ConfirmPopup: nonzero yes; FileSelectPopup: 0 nothing chosen
+    // ConfirmPopup: nonzero yes; FileSelectPopup: 0 nothing chosen; ChoicePopup:
+    // the button, 1 to 3 (the buttons' labels are in the event's fileTypeList,
+    // one a line).
+    int result = 0;
     std::string path; // FileSelectPopup: the chosen path
 };
 

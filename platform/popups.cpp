@@ -22,6 +22,22 @@ const PopupResponder *responder() {
     return installed ? &installed : nullptr;
 }
 
+// The patterns a file dialog offers beside its default; the panel's one
+// thread alone opens dialogs.
+std::string extraFileTypes;
+
+// "*.laser (*.laser)", then each extra pattern, then every file unless the
+// extension is restricted.
+QStringList nameFilters(const char *defaultFileSpec, int restrictExtension) {
+    QStringList filters{QStringLiteral("%1 (%1)").arg(QString::fromLocal8Bit(defaultFileSpec))};
+    for (const QString &pattern :
+         QString::fromLocal8Bit(extraFileTypes.c_str()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        filters << QStringLiteral("%1 (%1)").arg(pattern.trimmed());
+    if (!restrictExtension)
+        filters << QStringLiteral("All files (*)");
+    return filters;
+}
+
 // The folder of the last laser file loaded, kept by the run-time.
 std::string fallbackFolder() {
     const Runtime *rt = runtime();
@@ -64,25 +80,44 @@ const PopupResponder &installedPopupResponder() {
     return rt == nullptr ? none : rt->popupResponder;
 }
 
+void SetFileSelectExtraTypes(const char *patterns) {
+    extraFileTypes = patterns != nullptr ? patterns : "";
+}
+
 void SetFileSelectFallbackFolder(const char *folder) {
     if (Runtime *rt = runtime())
         rt->fileSelectFallback = folder != nullptr ? folder : "";
 }
 
-int MessagePopup(const char *title, const char *message) {
+namespace {
+
+int showMessage(const char *title, const char *message, bool warning) {
     if (const PopupResponder *answer = responder()) {
-        (*answer)(PopupEvent{PopupEvent::Kind::Message, title, message, {}, {}, {}});
+        PopupEvent e{PopupEvent::Kind::Message, title, message, {}, {}, {}};
+        e.warning = warning;
+        (*answer)(e);
         return 0;
     }
     if (!popupsCanShow()) {
         std::fprintf(stderr, msg::ui::kPopupOnStderr, title, message);
         return 0;
     }
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(title), QString::fromUtf8(message),
-                    QMessageBox::Ok, dialogParent());
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QString::fromUtf8(title), QString::fromUtf8(message), QMessageBox::Ok,
+                    dialogParent());
     box.setTextFormat(Qt::PlainText); // the system's texts are shown as they are, never as markup
     box.exec();
     return 0;
+}
+
+} // namespace
+
+int MessagePopup(const char *title, const char *message) {
+    return showMessage(title, message, false);
+}
+
+int WarningPopup(const char *title, const char *message) {
+    return showMessage(title, message, true);
 }
 
 int ConfirmPopup(const char *title, const char *question) {
@@ -97,6 +132,35 @@ int ConfirmPopup(const char *title, const char *question) {
     const bool yes = box.exec() == QMessageBox::Yes;
     // A box closed by a termination signal was not answered.
     return yes && popupsCanShow() ? 1 : 0;
+}
+
+int ChoicePopup(const char *title, const char *question, const char *first, const char *second,
+                const char *third) {
+    if (const PopupResponder *answer = responder()) {
+        PopupEvent e{PopupEvent::Kind::Choice, title, question, {}, {}, {}};
+        e.fileTypeList = std::string(first) + "\n" + second + "\n" + third;
+        return (*answer)(e).result;
+    }
+    if (!popupsCanShow())
+        return 0;
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(title), QString::fromUtf8(question),
+                    QMessageBox::NoButton, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *buttons[] = {
+        box.addButton(QString::fromUtf8(first), QMessageBox::AcceptRole),
+        box.addButton(QString::fromUtf8(second), QMessageBox::DestructiveRole),
+        box.addButton(QString::fromUtf8(third), QMessageBox::RejectRole),
+    };
+    box.setDefaultButton(buttons[0]);
+    box.setEscapeButton(buttons[2]);
+    box.exec();
+    // A box closed by a termination signal was not answered.
+    if (!popupsCanShow())
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        if (box.clickedButton() == buttons[i])
+            return i + 1;
+    return 3;
 }
 
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
@@ -116,6 +180,7 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
         e.restrictExtension = restrictExtension;
         e.allowCancel = allowCancel;
         e.allowMakeDirectory = allowMakeDirectory;
+        e.extraFileTypes = extraFileTypes;
         const PopupAnswer a = (*answer)(e);
         return a.result ? deliverPath(a.path, pathName) : 0;
     }
@@ -127,10 +192,7 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
     dialog.setDirectory(existingFolder(defaultDirectory));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters{QStringLiteral("%1 (%1)").arg(QString::fromLocal8Bit(defaultFileSpec))};
-    if (!restrictExtension)
-        filters << QStringLiteral("All files (*)");
-    dialog.setNameFilters(filters);
+    dialog.setNameFilters(nameFilters(defaultFileSpec, restrictExtension));
     if (buttonLabel == VAL_LOAD_BUTTON)
         dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Load"));
     if (!allowMakeDirectory)

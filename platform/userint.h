@@ -78,7 +78,14 @@ int GetCtrlAttribute(int panel, int control, int attribute, int *value);
 int ReplaceListItem(int panel, int control, int index, const char *label, int value);
 
 int MessagePopup(const char *title, const char *message);
+// MessagePopup with a warning sign: for a refusal the operator must mend.
+int WarningPopup(const char *title, const char *message);
 int ConfirmPopup(const char *title, const char *question); // nonzero means yes
+// A question with three buttons, labelled in order; returns 1, 2 or 3 for the
+// button pressed, 3 when the box is closed otherwise, and 0 when no pop-up can
+// be shown (no window system, or a termination signal is ending the program).
+int ChoicePopup(const char *title, const char *question, const char *first, const char *second,
+                const char *third);
 // pathName receives the chosen path, zero-terminated, in at most
 // FILE_SELECT_PATH_MAX bytes. Returns 0 when nothing was chosen.
 constexpr int FILE_SELECT_PATH_MAX = 500;
@@ -89,3 +96,6 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
 // The folder a file dialog opens in when its default folder does not exist on
 // this machine; empty: the working folder.
 void SetFileSelectFallbackFolder(const char *folder);
+// Patterns the next file dialogs offer beside the default one, separated by
+// ';' ("*.json"); empty: none.
+void SetFileSelectExtraTypes(const char *patterns);

@@ -279,6 +279,11 @@ bool buildsLock(int mode) {
     return mode == MODE_CONST_FREQ || mode == MODE_DDS_SCAN;
 }
 
+// The scan the build refuses before it builds anything of the mode.
+bool scanAcrossZero(const PlanSetting &setting) {
+    return setting.mode == MODE_DDS_SCAN && setting.freq * setting.endFreq < 0;
+}
+
 void planDacScan(SettingPlan &plan) {
     plan.messages.push_back(msg::sequence::kDacScanText);
     plan.fields.push_back({plan_field::kMode, msg::sequence::kDacScanText, msg::plan::kModeRange});
@@ -293,11 +298,21 @@ void planBuiltList(SettingPlan &plan, const LaserProperty &laser, const PlanSett
     if (plan.accepted)
         plan.hex = listHex(build.list);
     const int divider = dividerAt(dividerIndex);
-    if (buildsLock(setting.mode)) {
+    if (scanAcrossZero(setting)) {
+        // The build stops before the divider search: the end frequency is the
+        // value to mend, not the lock frequency, which may lock well alone.
+        plan.lock = LockPlan{};
+        plan.lock->requestedMHz = setting.freq;
+        plan.lock->notBuiltFor = plan_field::kEndFreq;
+        plan.scan = ScanPlan{};
+        plan.scan->requestedEndMHz = setting.endFreq;
+        plan.scan->requestedSpanMHz = setting.endFreq - setting.freq;
+        plan.scan->notBuiltFor = plan_field::kEndFreq;
+    } else if (buildsLock(setting.mode)) {
         plan.divider = divider;
         plan.lock = planLock(build.list, setting.freq, laser.ddsClock, divider);
     }
-    if (setting.mode == MODE_DDS_SCAN) {
+    if (setting.mode == MODE_DDS_SCAN && plan.divider) {
         plan.scan = planScan(build.list, setting, laser.ddsClock, divider, *plan.lock);
         plan.warnings = scanWarnings(setting, dividerIndex, *plan.scan);
     }

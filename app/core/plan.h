@@ -47,6 +47,9 @@ struct PlanRefusal {
 // absent when cmd_setFreq refused the DDS frequency.
 struct LockPlan {
     double requestedMHz = 0.0;
+    // The value that kept the lock from being built at all (a scan whose end
+    // lies across zero: plan_field::kEndFreq); empty when it was built.
+    std::string notBuiltFor;
     double ddsMHz = 0.0; // |f| / (16 d)
     std::optional<std::uint32_t> tuningWord;
     std::optional<double> actualDdsMHz; // tuningWord x clock / 2^32
@@ -67,6 +70,7 @@ struct ScanWords {
 // accepted; each further one also when its own inputs are missing.
 struct ScanPlan {
     double requestedEndMHz = 0.0;
+    std::string notBuiltFor;       // as LockPlan::notBuiltFor
     double requestedSpanMHz = 0.0; // endFreq - freq
     std::optional<ScanWords> words;
     std::optional<double> actualEndMHz;     // needs the real lock frequency
@@ -81,7 +85,9 @@ struct SettingPlan {
     bool accepted = false;             // the RAM load would send the list
     std::vector<std::string> messages; // as the RAM load would show them
     std::vector<PlanRefusal> fields;
-    std::optional<int> divider; // absent in the DAC-scan mode: nothing is built
+    // Absent in the DAC-scan mode and for a scan across zero: no divider is
+    // chosen, nothing of the mode is built.
+    std::optional<int> divider;
     double ddsClockMHz = 0.0;
     std::optional<LockPlan> lock; // absent in the DAC-scan mode
     std::optional<ScanPlan> scan; // DDS scan only

@@ -14,6 +14,10 @@ template <typename T> void putIf(Json &object, const char *key, const std::optio
 Json lockJson(const LockPlan &lock) {
     Json out = Json::object();
     out["requestedMHz"] = lock.requestedMHz;
+    if (!lock.notBuiltFor.empty()) {
+        out["notBuiltFor"] = lock.notBuiltFor;
+        return out;
+    }
     out["ddsMHz"] = lock.ddsMHz;
     putIf(out, "tuningWord", lock.tuningWord);
     putIf(out, "actualDdsMHz", lock.actualDdsMHz);
@@ -26,6 +30,8 @@ Json scanJson(const ScanPlan &scan) {
     Json out = Json::object();
     out["requestedEndMHz"] = scan.requestedEndMHz;
     out["requestedSpanMHz"] = scan.requestedSpanMHz;
+    if (!scan.notBuiltFor.empty())
+        out["notBuiltFor"] = scan.notBuiltFor;
     if (scan.words) {
         out["stepWord"] = scan.words->stepWord;
         out["intervalWord"] = scan.words->intervalWord;

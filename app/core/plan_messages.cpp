@@ -113,6 +113,18 @@ std::string dividerLine(int divider) {
     return "Divider " + std::to_string(divider);
 }
 
+std::string lockRequestLine(double requestedMHz) {
+    return "Lock: requested " + number(requestedMHz) + " MHz";
+}
+
+std::string lockNotBuilt(const std::string &field) {
+    return "  no tuning word: nothing is built, " + std::string(kAcrossZero) + " (" + field + ")";
+}
+
+std::string scanNotBuilt(const std::string &field) {
+    return "  no scan command: nothing is built, " + std::string(kAcrossZero) + " (" + field + ")";
+}
+
 std::string lockLine(double requestedMHz, double ddsMHz) {
     return "Lock: requested " + number(requestedMHz) + " MHz, DDS " + number(ddsMHz) + " MHz";
 }

@@ -52,6 +52,13 @@ std::string lockLine(double requestedMHz, double ddsMHz);
 std::string lockWordLine(unsigned long tuningWord, double actualDdsMHz, double actualMHz,
                          double errorHz);
 inline constexpr char kLockRefused[] = "  no tuning word: the DDS frequency is refused";
+// A lock that was not built: "Lock: requested -3000 MHz", then why, naming the
+// value to mend ("endFreq").
+std::string lockRequestLine(double requestedMHz);
+std::string lockNotBuilt(const std::string &field);
+std::string scanNotBuilt(const std::string &field);
+// Why a value kept the mode's commands from being built, without the field.
+inline constexpr char kAcrossZero[] = "the end frequency lies across zero from the lock frequency";
 std::string scanLine(double requestedEndMHz, double requestedSpanMHz);
 std::string scanWordLine(long stepWord, unsigned intervalWord, unsigned long timeWordMs,
                          unsigned long long steps);

@@ -10,6 +10,11 @@ void line(std::string &out, const std::string &text) {
 }
 
 void lockLines(std::string &out, const LockPlan &lock) {
+    if (!lock.notBuiltFor.empty()) {
+        line(out, msg::plan::lockRequestLine(lock.requestedMHz));
+        line(out, msg::plan::lockNotBuilt(lock.notBuiltFor));
+        return;
+    }
     line(out, msg::plan::lockLine(lock.requestedMHz, lock.ddsMHz));
     if (lock.tuningWord)
         line(out, msg::plan::lockWordLine(*lock.tuningWord, *lock.actualDdsMHz, *lock.actualMHz,
@@ -20,6 +25,10 @@ void lockLines(std::string &out, const LockPlan &lock) {
 
 void scanLines(std::string &out, const ScanPlan &scan) {
     line(out, msg::plan::scanLine(scan.requestedEndMHz, scan.requestedSpanMHz));
+    if (!scan.notBuiltFor.empty()) {
+        line(out, msg::plan::scanNotBuilt(scan.notBuiltFor));
+        return;
+    }
     if (!scan.words) {
         line(out, msg::plan::kScanRefused);
         return;

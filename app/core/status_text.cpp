@@ -24,6 +24,11 @@ const char *actionLabel(JournalAction action) {
     return "";
 }
 
+std::string actionName(const JournalEntry &entry) {
+    const char *label = actionLabel(entry.action);
+    return entry.slot ? msg::status::withSlot(label, *entry.slot) : std::string(label);
+}
+
 // A message on one line: each run of line breaks becomes one space, and
 // none is left at either end.
 std::string oneLine(const std::string &text) {
@@ -78,11 +83,15 @@ std::string statusClock(std::chrono::system_clock::time_point when) {
     return buf;
 }
 
-std::string controllerStatusText(const std::string &clock, const JournalEntry &entry, int bytes,
-                                 const std::string &failure) {
-    return joined({clock, actionLabel(entry.action), cp1252ToUtf8(entry.name),
-                   cp1252ToUtf8(entry.host) + ":" + std::to_string(entry.port),
-                   outcomeText(entry, msg::status::sent(bytes), failure)});
+std::string controllerHeadingText(const std::string &clock, const JournalEntry &entry) {
+    return joined({clock, actionName(entry), cp1252ToUtf8(entry.name),
+                   cp1252ToUtf8(entry.host) + ":" + std::to_string(entry.port)});
+}
+
+std::string controllerStatusText(const std::string &clock, const JournalEntry &entry, int commands,
+                                 int bytes, const std::string &failure) {
+    return joined({controllerHeadingText(clock, entry),
+                   outcomeText(entry, msg::status::sent(commands, bytes), failure)});
 }
 
 std::string laserFileStatusText(const std::string &clock, const JournalEntry &entry) {

@@ -7,6 +7,7 @@
 #include "app/slot_file.h"
 #include "app/tables.h"
 #include "platform/panel_access.h"
+#include "platform/posix/stdio_window.h"
 #include "platform/userint.h"
 #include "tests/app/app_support.h"
 #include "tests/support/sim_process.h"
@@ -163,7 +164,14 @@ TEST_F(AppRun, StartsUnloadedInConstantModeAndWritesTheSlotFileBackAsRead) {
 }
 
 TEST_F(AppRun, WithoutASlotFileWarnsBeforeThePanelAndCreatesTheFileAtExit) {
+    std::string printed;
+    setStdioSink([&printed](std::string_view text) { printed += text; });
     EXPECT_EQ(runProgram({}), 0);
+    resetStdioSink();
+    // The pop-up keeps its text; the Standard I/O window says where and why.
+    const std::string full =
+        QDir(dir.path()).filePath(QStringLiteral("ConfigSaves.cfg")).toStdString();
+    EXPECT_EQ(printed, "The slot file " + full + " was not read: The file does not exist.\n");
 
     expectEndedByExit();
     ASSERT_EQ(popups.events.size(), 1u);

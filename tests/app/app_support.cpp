@@ -2,7 +2,10 @@
 
 #include "app/callbacks.h"
 #include "app/core/records.h"
+#include "app/laser_file.h"
 #include "app/panel.h"
+#include "app/ram_record.h"
+#include "app/window_title.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
 #include "tests/support/key_press.h"
@@ -59,6 +62,9 @@ void resetProgramGlobals() {
     controllerState = STATE_UNLOADED;
     scanMode = MODE_CONST_FREQ;
     panelHandle = -1;
+    laserFilePath.clear();
+    setLaserTableEdited(false);
+    forgetRamLoad(-1);
 }
 
 PanelView viewPanel(int panel) {

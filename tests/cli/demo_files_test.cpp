@@ -54,6 +54,36 @@ TEST(DemoFiles, RunDemoStartsWithTheSlotFileAndTheMadeLaserFile) {
     EXPECT_EQ(testsupport::readBytes(slotFile), changed);
 }
 
+// `make run` asks before it builds: without a display it is told at once and
+// how to get one; a Qt platform named for the panel stands in for a display.
+TEST(DemoFiles, DisplayCheckTellsWhatIsMissingBeforeAnythingIsBuilt) {
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QString::fromLatin1(name));
+    const QString script = sourceFile(QStringLiteral("scripts/run-demo"));
+    const Outcome none = testsupport::runProgram(script, {QStringLiteral("--check-display")},
+                                                 {{}, bare, {}});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("no display found"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("xvfb-run make run"), std::string::npos) << none.err;
+
+    const Outcome named = testsupport::runProgram(
+        script,
+        {QStringLiteral("--check-display"), QStringLiteral("--"), QStringLiteral("-platform"),
+         QStringLiteral("offscreen")},
+        {{}, bare, {}});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out + named.err, "");
+
+    QProcessEnvironment desktop = bare;
+    desktop.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    EXPECT_EQ(testsupport::runProgram(script, {QStringLiteral("--check-display")},
+                                      {{}, desktop, {}})
+                  .exitCode,
+              0);
+}
+
 TEST(DemoFiles, SimulatorListensForTheLasersOfAJsonFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -6,7 +6,10 @@
 #include "app/panel.h"
 #include "tests/editor/editor_support.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <cstring>
 
 using namespace editor_test;
@@ -170,11 +173,17 @@ TEST_F(EditorDialog, FlaggedLoadedValuesShowAsTheyAreAndBlockOkNamingTheField) {
         EXPECT_TRUE(d.isVisible());
         ASSERT_EQ(popups.messages().size(), 1u);
         EXPECT_EQ(popups.messages()[0].title, "Edit Error");
-        EXPECT_EQ(popups.messages()[0].text,
-                  refusal({"laser 1 \"port\": 70000 is outside 1..65535",
-                           "laser 1 \"cp\" setting 1: 70 is not one of 0, 20, 40, 60",
-                           "laser 2 \"name\": \"TwentyCharactersName\" has 20 characters; at "
-                           "most 19 are accepted"}));
+        EXPECT_TRUE(popups.messages()[0].warning);
+        // Each fault in the dialog's own words, led by its tab's name.
+        EXPECT_EQ(
+            popups.messages()[0].text,
+            refusal({"Kühler 780 µW: Port must be a whole number from 1 to 65535 (it "
+                     "holds 70000)",
+                     "Kühler 780 µW: Charge pump 1 must be one of 0, 20, 40, 60 (it holds 70)",
+                     "TwentyCharactersName: Name must be at most 19 characters (it holds 20 "
+                     "characters: \"TwentyCharactersName\")"}));
+        EXPECT_EQ(box(d, 1, "port")->toolTip(),
+                  "Port must be a whole number from 1 to 65535 (it holds 70000)");
         EXPECT_EQ(d.tabs()->currentIndex(), 1); // the first fault is in front
         EXPECT_EQ(tableImage(), image);
         EXPECT_EQ(controllerState, STATE_RAM_LOADED);
@@ -182,8 +191,9 @@ TEST_F(EditorDialog, FlaggedLoadedValuesShowAsTheyAreAndBlockOkNamingTheField) {
         retype(box(d, 1, "port"), "50102");
         choose(cp1, 20);
         EXPECT_EQ(offered(cp1), (std::vector<int>{0, 20, 40, 60}));
-        typeAtEnd(box(d, 2, "name"), "!"); // a twenty-first character is refused
-        EXPECT_EQ(box(d, 2, "name")->text(), "TwentyCharactersName");
+        typeAtEnd(box(d, 2, "name"), "!"); // the field keeps its first 19 characters
+        EXPECT_EQ(box(d, 2, "name")->text(), "TwentyCharactersNam");
+        EXPECT_FALSE(flagged(box(d, 2, "name")));
         retype(box(d, 2, "name"), "Probe 852");
         for (QWidget *w : {static_cast<QWidget *>(box(d, 1, "port")), static_cast<QWidget *>(cp1),
                            static_cast<QWidget *>(box(d, 2, "name"))})
@@ -199,6 +209,37 @@ TEST_F(EditorDialog, FlaggedLoadedValuesShowAsTheyAreAndBlockOkNamingTheField) {
     EXPECT_EQ(tableImage(), expected);
     EXPECT_EQ(labels(), (std::vector<std::string>{"Cooler 780", "Kühler 780 µW", "Probe 852", ""}));
     EXPECT_EQ(controllerState, STATE_READY);
+}
+
+// Each tab carries its laser's name (its number while the name is empty), and
+// the dialog is wide enough for the four to show whole, side by side.
+TEST_F(EditorDialog, TabsCarryTheLasersNamesAndShowWhole) {
+    loadThroughMenu(file("lab.laser", richImage()));
+    withEditor([&](LaserEditorDialog &d) {
+        QTabBar *bar = d.tabs()->tabBar();
+        const auto tabTexts = [bar] {
+            std::vector<std::string> out;
+            for (int i = 0; i < bar->count(); ++i)
+                out.push_back(bar->tabText(i).toStdString());
+            return out;
+        };
+        const auto fitsWhole = [&d, bar] {
+            QCoreApplication::processEvents();
+            // The bar's hint is its tabs side by side, whole.
+            return bar->sizeHint().width() <= bar->width() &&
+                   bar->tabRect(bar->count() - 1).right() < d.width();
+        };
+        EXPECT_EQ(tabTexts(),
+                  (std::vector<std::string>{"Cooler 780", "Kühler 780 µW", "Probe 852", "Spare"}));
+        EXPECT_TRUE(fitsWhole());
+
+        retype(box(d, 2, "name"), "");
+        retype(box(d, 1, "name"), QString(19, QLatin1Char('W')));
+        retype(box(d, 3, "name"), QString(19, QLatin1Char('M')));
+        EXPECT_EQ(tabTexts(), (std::vector<std::string>{"Cooler 780", std::string(19, 'W'),
+                                                        "Laser 2", std::string(19, 'M')}));
+        EXPECT_TRUE(fitsWhole());
+    });
 }
 
 TEST_F(EditorDialog, CancelLeavesTableListAndStateAsTheyWere) {
@@ -244,8 +285,8 @@ TEST_F(EditorDialog, BeforeAnyFileStartsFromFourUnusedRecords) {
         pressOk(d);
         ASSERT_EQ(popups.messages().size(), 1u);
         EXPECT_EQ(popups.messages()[0].text,
-                  refusal({"laser 0 \"port\": 0 is outside 1..65535",
-                           "laser 0 \"ddsClockMHz\": 0 is not above 0"}));
+                  refusal({"Cooler: Port must be a whole number from 1 to 65535 (it holds 0)",
+                           "Cooler: DDS clock (MHz) must be a number above 0 (it holds 0)"}));
 
         retype(box(d, 0, "port"), "50101");
         retype(box(d, 0, "ddsClock"), "1e"); // on its way to 1e3: not a number yet
@@ -253,7 +294,8 @@ TEST_F(EditorDialog, BeforeAnyFileStartsFromFourUnusedRecords) {
         pressOk(d);
         ASSERT_EQ(popups.messages().size(), 2u);
         EXPECT_EQ(popups.messages()[1].text,
-                  refusal({"laser 0 \"ddsClockMHz\": \"1e\" is not a number"}));
+                  refusal({"Cooler: DDS clock (MHz) must be a number above 0 (\"1e\" is not a "
+                           "number)"}));
 
         typeAtEnd(box(d, 0, "ddsClock"), "3");
         retype(box(d, 0, "host"), "127.0.0.1");
@@ -271,21 +313,34 @@ TEST_F(EditorDialog, BeforeAnyFileStartsFromFourUnusedRecords) {
 TEST_F(EditorDialog, NamesTakeWindows1252TextOfAtMost19Characters) {
     loadThroughMenu(file("lab.laser", richImage()));
     withEditor([&](LaserEditorDialog &d) {
-        for (const char *field : {"name", "host"}) {
+        const std::pair<const char *, const char *> fields[] = {{"name", "Name"}, {"host", "Host"}};
+        for (const auto &[field, label] : fields) {
             SCOPED_TRACE(field);
             QLineEdit *b = box(d, 0, field);
             retype(b, QString::fromUtf8("Kühler→"));
             EXPECT_EQ(b->text(), QString::fromUtf8("Kühler"));
             EXPECT_EQ(d.note()->text().toStdString(),
-                      msg::laser::textNotEncodable(0, field, "Kühler→", "→"));
+                      std::string(label) +
+                          ": \"→\" is not a Windows-1252 character and was not taken");
+            EXPECT_TRUE(d.noteIcon()->isVisibleTo(&d));
 
             const QString nineteen(19, QLatin1Char('A'));
             retype(b, nineteen);
             EXPECT_TRUE(d.note()->text().isEmpty());
+            EXPECT_FALSE(d.noteIcon()->isVisibleTo(&d));
+            // A twentieth character is cut, and the note shows what the field holds.
             typeAtEnd(b, "B");
             EXPECT_EQ(b->text(), nineteen);
             EXPECT_EQ(d.note()->text().toStdString(),
-                      msg::laser::textTooLong(0, field, std::string(19, 'A') + "B", 20));
+                      std::string(label) + " holds at most 19 characters: it holds \"" +
+                          std::string(19, 'A') + "\"");
+            // A longer paste keeps its first 19 characters.
+            b->selectAll();
+            b->insert(QStringLiteral("0123456789abcdefghijKLMNOP"));
+            EXPECT_EQ(b->text(), QStringLiteral("0123456789abcdefghi"));
+            EXPECT_EQ(d.note()->text().toStdString(),
+                      std::string(label) +
+                          " holds at most 19 characters: it holds \"0123456789abcdefghi\"");
             retype(b, QString::fromUtf8("€ ‰ Œ ÿ"));
         }
         pressOk(d);

@@ -4,6 +4,8 @@
 #include "app/core/records.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
+#include "app/ram_record.h"
+#include "app/window_title.h"
 #include "platform/panel_access.h"
 #include "platform/userint.h"
 #include "tests/support/key_press.h"
@@ -26,6 +28,8 @@ void resetGlobals() {
     controllerState = STATE_UNLOADED;
     scanMode = MODE_CONST_FREQ;
     laserFilePath.clear();
+    setLaserTableEdited(false);
+    forgetRamLoad(-1);
 }
 
 QAction *menuItem(const char *callback) {

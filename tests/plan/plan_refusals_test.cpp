@@ -1,5 +1,7 @@
 // Refusals: for every message the build records, the value it concerns and
 // what would pass for this laser. The messages are the RAM load's own.
+#include "app/core/plan_json.h"
+#include "app/core/plan_text.h"
 #include "plan_cases.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,39 @@ TEST(PlanRefusalsDetail, DacScanBuildsNothing) {
     EXPECT_FALSE(plan.lock);
     EXPECT_FALSE(plan.scan);
     EXPECT_EQ(plan.hex, Lines{});
+}
+
+// A scan across zero is refused before any divider is chosen or any lock
+// built: the end frequency is the value to mend, while -3000 MHz alone locks
+// at divider 2. The plan says so, and blames neither the DDS nor the lock.
+TEST(PlanRefusalsDetail, ScanAcrossZeroBlamesTheEndFrequencyNotTheLock) {
+    for (const PlanSetting &setting : {ddsScan(-3000, 3500, 100), ddsScan(3000, -3500, 100)}) {
+        SCOPED_TRACE(setting.freq);
+        const SettingPlan plan = planSetting(planLaser(), setting);
+        EXPECT_FALSE(plan.divider);
+        ASSERT_TRUE(plan.lock && plan.scan);
+        EXPECT_EQ(plan.lock->notBuiltFor, "endFreq");
+        EXPECT_EQ(plan.scan->notBuiltFor, "endFreq");
+        EXPECT_FALSE(plan.lock->tuningWord);
+        const std::string text = planText(plan);
+        EXPECT_EQ(text.find("the DDS frequency is refused"), std::string::npos) << text;
+        EXPECT_EQ(text.find("the scan is refused"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Divider"), std::string::npos) << text;
+        EXPECT_NE(text.find("  no tuning word: nothing is built, the end frequency lies across "
+                            "zero from the lock frequency (endFreq)\n"),
+                  std::string::npos)
+            << text;
+        const nlohmann::ordered_json json = planJson(plan);
+        EXPECT_EQ(json["lock"]["notBuiltFor"], "endFreq");
+        EXPECT_FALSE(json["lock"].contains("ddsMHz"));
+        EXPECT_EQ(json["scan"]["notBuiltFor"], "endFreq");
+    }
+    // The lock frequency alone: divider 2, locked.
+    const SettingPlan alone = planSetting(planLaser(), constant(-3000));
+    EXPECT_EQ(alone.divider, 2);
+    ASSERT_TRUE(alone.lock && alone.lock->actualMHz);
+    EXPECT_EQ(*alone.lock->actualMHz, -3000.0);
+    EXPECT_TRUE(alone.lock->notBuiltFor.empty());
 }
 
 TEST(PlanRefusalsDetail, RefusedScanKeepsTheRequestButNoWords) {

@@ -115,3 +115,32 @@ TEST(PlanPlot, ClearedPlotDrawsNoLineAndKeepsItsNote) {
     EXPECT_EQ(pixelsNear(image, PlanPlot::lockColour()), 0);
     EXPECT_EQ(pixelsNear(image, PlanPlot::bandColour(), 3), 0);
 }
+
+// The axes carry their names and units: the frequency's upright along the left
+// edge, the time's under the plot.
+TEST(PlanPlot, AxesAreNamedWithTheirUnits) {
+    const struct {
+        PlanPlotTrace trace;
+        const char *time;
+    } cases[] = {{scanTrace(3500.0), "Time (ms)"},
+                 {heldTrace(3000.0, 400.0, 4000.0), "Time (held, no scan)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.time);
+        PlanPlot plot;
+        plot.setTrace(c.trace);
+        EXPECT_EQ(plot.frequencyAxisLabel(), "Lock frequency (MHz)");
+        EXPECT_EQ(plot.timeAxisLabel(), c.time);
+        const QImage image = painted(plot);
+        // The upright name is the only thing drawn in the left strip.
+        const QImage strip = image.copy(0, 0, PlanPlot::kFrequencyLabelWidth, image.height());
+        const QColor ground = strip.pixelColor(0, 0);
+        EXPECT_GT(strip.height() * strip.width() - pixelsNear(strip, ground, 40), 20);
+    }
+    PlanPlot cleared;
+    cleared.clearTrace("No laser file loaded");
+    EXPECT_TRUE(cleared.frequencyAxisLabel().isEmpty());
+    EXPECT_TRUE(cleared.timeAxisLabel().isEmpty());
+    const QImage image = painted(cleared);
+    const QImage strip = image.copy(0, 0, PlanPlot::kFrequencyLabelWidth, image.height() / 3);
+    EXPECT_EQ(pixelsNear(strip, strip.pixelColor(0, 0), 40), strip.width() * strip.height());
+}

@@ -48,8 +48,8 @@ TEST_F(PreviewPanel, EachRefusalNamesItsValueWhatPassesAndMarksItsControl) {
         typeInto(PANEL_SCAN_TIME, c.scanTime);
         const std::vector<ShownLine> shown = lines();
         ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown.front().text,
-                  "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send nothing");
+        EXPECT_EQ(shown.front().text, "Cooler 780 (laser 0) at 127.0.0.1:50101, DDS clock 1000 "
+                                      "MHz: the RAM load would send nothing");
         EXPECT_EQ(shown.front().colour, previewRefusalColour());
         const auto refusal = std::find_if(shown.begin(), shown.end(),
                                           [&](const ShownLine &l) { return l.text == c.line; });

@@ -45,7 +45,8 @@ TEST_F(PreviewPanel, BeforeALaserFileItAsksForOne) {
 TEST_F(PreviewPanel, ConstantFrequencyShowsDividerDdsAndTheRealLock) {
     loadDemoLaser();
     const std::vector<std::string> expected = {
-        "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send 10 commands",
+        "Cooler 780 (laser 0) at 127.0.0.1:50101, DDS clock 1000 MHz: the RAM load would send 10 "
+        "commands (30 bytes)",
         "Divider 2, DDS 93.75 MHz, tuning word 402653184",
         "Locks to 3000 MHz, error 0 Hz",
     };
@@ -59,6 +60,32 @@ TEST_F(PreviewPanel, ConstantFrequencyShowsDividerDdsAndTheRealLock) {
     EXPECT_EQ(shown[2], "Locks to 2000.099998 MHz, error -2.032518 Hz");
 }
 
+// A scan from -3000 to 3500 MHz is refused for its end, across zero; -3000
+// alone locks at divider 2, so neither the DDS nor the lock frequency is
+// blamed.
+TEST_F(PreviewPanel, ScanAcrossZeroBlamesTheEndFrequency) {
+    loadDemoLaser();
+    pressMode(PANEL_DDS_SCAN);
+    typeInto(PANEL_FREQ, "-3000");
+    typeInto(PANEL_END_FREQ, "3500");
+    typeInto(PANEL_SCAN_TIME, "100");
+    const std::vector<std::string> expected = {
+        "Cooler 780 (laser 0) at 127.0.0.1:50101, DDS clock 1000 MHz: the RAM load would send "
+        "nothing",
+        "No lock and no scan are built: the End frequency lies across zero from the lock "
+        "frequency",
+        "End frequency: Fatal Error cannot ramp across zero \u2014 passes -6400 to 0 MHz, other "
+        "than -3000",
+    };
+    EXPECT_EQ(texts(), expected);
+    EXPECT_EQ(markedControls(), std::vector<int>{PANEL_END_FREQ});
+
+    typeInto(PANEL_END_FREQ, "-3500"); // the same start, mended end: locks at divider 2
+    ASSERT_GE(texts().size(), 3u);
+    EXPECT_EQ(texts()[1], "Divider 2, DDS 93.75 MHz, tuning word 402653184");
+    EXPECT_EQ(texts()[2], "Locks to -3000 MHz, error 0 Hz");
+}
+
 TEST_F(PreviewPanel, TypedScanShowsTheRealSpanAndItsWarningBeforeAnyCommit) {
     loadDemoLaser();
     pressMode(PANEL_DDS_SCAN);
@@ -70,7 +97,8 @@ TEST_F(PreviewPanel, TypedScanShowsTheRealSpanAndItsWarningBeforeAnyCommit) {
     const std::vector<ShownLine> shown = lines();
     ASSERT_EQ(shown.size(), 7u);
     const char *const expected[] = {
-        "Cooler 780 (laser 0), DDS clock 1000 MHz: the RAM load would send 11 commands",
+        "Cooler 780 (laser 0) at 127.0.0.1:50101, DDS clock 1000 MHz: the RAM load would send 11 "
+        "commands (43 bytes)",
         "Divider 2, DDS 93.75 MHz, tuning word 402653184",
         "Locks to 3000 MHz, error 0 Hz",
         "Span 372.53 MHz (requested 500 MHz)",
@@ -148,8 +176,8 @@ TEST_F(PreviewPanel, FollowsTheShownSlotTheChosenLaserAndTheChosenMode) {
     const std::vector<std::string> shown = texts();
     ASSERT_FALSE(shown.empty());
     // 2000 MHz keeps divider 1: no divider command, eight in all.
-    EXPECT_EQ(shown.front(),
-              "Repumper (laser 1), DDS clock 1000 MHz: the RAM load would send 8 commands");
+    EXPECT_EQ(shown.front(), "Repumper (laser 1) at 127.0.0.1:50102, DDS clock 1000 MHz: the RAM "
+                             "load would send 8 commands (25 bytes)");
     EXPECT_FALSE(shows(shown, span)) << "laser 1 holds a constant frequency in slot 1";
 }
 
@@ -215,7 +243,8 @@ TEST_F(PreviewPanel, AStoredModeOutsideTheThreeSendsOnlyTheHead) {
     ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_CONFIG_NUM, 1), 0);
     testsupport::pressKey(slot, Qt::Key_Up);
     const std::vector<std::string> expected = {
-        "Laser A (laser 0), DDS clock 1000 MHz: the RAM load would send 6 commands",
+        "Laser A (laser 0) at 127.0.0.1:0, DDS clock 1000 MHz: the RAM load would send 6 commands "
+        "(15 bytes)",
         "This mode adds no commands: only the fixed head would be sent",
     };
     EXPECT_EQ(texts(), expected);

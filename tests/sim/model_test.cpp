@@ -54,7 +54,8 @@ TEST_F(SimModel, RamLoadFillsTheListAndStartTakesEffect) {
 
     feed("C4 01");
     EXPECT_TRUE(model.started());
-    EXPECT_EQ(texts(), std::vector<std::string>{"sequence started: 8 events"});
+    EXPECT_EQ(texts(), std::vector<std::string>{
+                           "sequence started: 8 events; locks to 3000 MHz at divider 2"});
     EXPECT_TRUE(deviceChanged);
     const DeviceState &d = model.device();
     EXPECT_EQ(d.ddsPowered, true);
@@ -72,6 +73,47 @@ TEST_F(SimModel, RamLoadFillsTheListAndStartTakesEffect) {
         if (f.key == "freqMHz")
             sawFrequency = std::get<double>(f.value) == 93.75;
     EXPECT_TRUE(sawFrequency);
+}
+
+// Beside the DDS-side values of its events, the started line tells what they
+// make of the lock once clock, word and divider are known: the 3000 to 3500 MHz
+// scan over 100 ms (step 5) really sweeps 465.66 MHz at divider 2.
+TEST_F(SimModel, StartedLineGivesTheLockSideValuesOnceTheDividerIsKnown) {
+    const std::string head =
+        "C0 C1 A1 C1 A0 01 C1 A9 6B 01 C1 A6 03 C1 AF 01 C1 A5 00 00 00 00 18 ";
+    const std::string scan = "C1 AA 01 05 00 00 00 01 00 64 00 00 00 ";
+    const struct {
+        const char *what;
+        std::string hex;
+        const char *said;
+    } cases[] = {
+        {"scan up", head + "C1 A8 02 C1 A2 " + scan + "C4 01",
+         "sequence started: 9 events; locks to 3000 MHz, scans 465.66 MHz over 100 ms at "
+         "divider 2"},
+        {"negative scan", head + "C1 A8 02 C1 A2 C1 A7 01 C1 A2 " + scan + "C4 01",
+         "sequence started: 11 events; locks to -3000 MHz, scans -465.66 MHz over 100 ms at "
+         "divider 2"},
+        {"divider 4", head + "C1 A8 04 C1 A2 C4 01",
+         "sequence started: 8 events; locks to 6000 MHz at divider 4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerModel fresh{1000.0};
+        model = std::move(fresh);
+        feed(c.hex);
+        ASSERT_FALSE(texts().empty()); // the clearing, then the start
+        EXPECT_EQ(texts().back(), c.said);
+    }
+
+    // No divider ever set, or no clock: the DDS-side values alone.
+    ControllerModel noDivider{1000.0};
+    model = std::move(noDivider);
+    feed(head + "C4 01");
+    EXPECT_EQ(texts().back(), "sequence started: 6 events");
+    ControllerModel noClock;
+    model = std::move(noClock);
+    feed(head + "C1 A8 02 C1 A2 C4 01");
+    EXPECT_EQ(texts().back(), "sequence started: 8 events");
 }
 
 TEST_F(SimModel, ClearEventsEmptiesTheListAndStops) {

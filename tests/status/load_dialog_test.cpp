@@ -23,6 +23,7 @@ struct DialogSeen {
     bool shown = false;
     QString folder;
     QString nameBox;
+    QStringList filters;
 };
 
 // Opens the Load dialog from the menu's procedure, notes what it shows,
@@ -36,6 +37,7 @@ DialogSeen openAndCancel() {
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             seen.shown = true;
             seen.folder = dialog->directory().absolutePath();
+            seen.filters = dialog->nameFilters();
             if (auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 seen.nameBox = box->text();
             else
@@ -59,6 +61,10 @@ TEST_F(ProgramPanel, LoadDialogFallsBackToTheLastLaserFolderThenTheWorkingFolder
 
     const DialogSeen first = openAndCancel();
     EXPECT_TRUE(first.shown);
+    // The 352-byte form first, the JSON form beside it, then any file.
+    EXPECT_EQ(first.filters,
+              (QStringList{QStringLiteral("*.laser (*.laser)"), QStringLiteral("*.json (*.json)"),
+                           QStringLiteral("All files (*)")}));
     EXPECT_EQ(first.folder, QDir(work.path()).absolutePath());
     EXPECT_EQ(first.nameBox, QString());
 
@@ -72,6 +78,24 @@ TEST_F(ProgramPanel, LoadDialogFallsBackToTheLastLaserFolderThenTheWorkingFolder
     EXPECT_EQ(second.folder, QDir(lab.path()).absolutePath());
     EXPECT_EQ(second.nameBox, QString());
     QDir::setCurrent(before);
+}
+
+// The dialog is asked for as ever (pattern "*.laser", an empty type list);
+// the JSON form is offered beside it, for the Load dialog alone.
+TEST_F(ProgramPanel, LoadDialogOffersTheJsonFormBesideTheLaserPattern) {
+    PopupRecorder popups;
+    LSET_LOAD_CALLBACK(0, 0, nullptr, 0);
+    ASSERT_FALSE(popups.events.empty());
+    const PopupEvent &load = popups.events[0];
+    EXPECT_EQ(load.kind, PopupEvent::Kind::FileSelect);
+    EXPECT_EQ(load.defaultFileSpec, "*.laser");
+    EXPECT_EQ(load.fileTypeList, "");
+    EXPECT_EQ(load.extraFileTypes, "*.json");
+
+    popups.events.clear();
+    LSET_SAVE_CALLBACK(0, 0, nullptr, 0);
+    ASSERT_EQ(popups.events.size(), 1u);
+    EXPECT_EQ(popups.events[0].extraFileTypes, "");
 }
 
 } // namespace

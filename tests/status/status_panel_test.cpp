@@ -5,7 +5,10 @@
 #include "app/callbacks.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
+#include "app/panel_looks.h"
+#include "app/preview.h"
 #include "app/ram_load.h"
+#include "app/ram_record.h"
 #include "app/tables.h"
 #include "platform/log_window.h"
 #include "platform/panel_access.h"
@@ -24,6 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -84,6 +90,7 @@ class StatusPanel : public ::testing::Test {
         controllerState = STATE_UNLOADED;
         for (LaserProperty &laser : LaserProperties)
             laser = LaserProperty{};
+        forgetRamLoad(-1);
     }
 
     void setPanel(int laser, double freq, double endFreq, double scanTime) {
@@ -151,7 +158,7 @@ TEST_F(StatusPanel, RamLoadSentShowsBytesAndJournalsTheList) {
     press("RAM_LOAD_CALLBACK");
     ASSERT_EQ(controllerState, STATE_RAM_LOADED);
     EXPECT_EQ(statusAfterClock(),
-              "RAM load  Cooler 780  " + hostPort(kSimLaser) + "  sent 30 bytes");
+              "RAM load  Cooler 780  " + hostPort(kSimLaser) + "  sent 10 commands (30 bytes)");
     EXPECT_FALSE(statusRed());
 
     const std::vector<json> lines = journalLines();
@@ -177,7 +184,7 @@ TEST_F(StatusPanel, AWindows1252NameIsShownAndJournalledAsWritten) {
     setLaserText(LaserProperties[kSimLaser].name, "K\xFChler 780 \xB5W");
     press("RAM_LOAD_CALLBACK");
     EXPECT_EQ(statusAfterClock(),
-              "RAM load  Kühler 780 µW  " + hostPort(kSimLaser) + "  sent 30 bytes");
+              "RAM load  Kühler 780 µW  " + hostPort(kSimLaser) + "  sent 10 commands (30 bytes)");
     const std::vector<json> lines = journalLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["name"], "Kühler 780 µW");
@@ -238,12 +245,16 @@ TEST_F(StatusPanel, OneCommandActionsSayWhatTheyCameTo) {
         const char *label;
         const char *action;
         const char *hex;
+        const char *sent;
         bool slot;
     };
     const Case cases[] = {
-        {"RESET_CALLBACK", STATE_READY, "DDS reset", "reset", "A1", false},
-        {"FLASH_LOAD_CALLBACK", STATE_RAM_LOADED, "Flash save", "flash-save", "C2 02", true},
-        {"FLASH_TEST_CALLBACK", STATE_READY, "Flash run", "flash-run", "C3 02", true},
+        {"RESET_CALLBACK", STATE_READY, "DDS reset", "reset", "A1", "sent 1 command (1 byte)",
+         false},
+        {"FLASH_LOAD_CALLBACK", STATE_RAM_LOADED, "Flash save slot 2", "flash-save", "C2 02",
+         "sent 1 command (2 bytes)", true},
+        {"FLASH_TEST_CALLBACK", STATE_READY, "Flash run slot 2", "flash-run", "C3 02",
+         "sent 1 command (2 bytes)", true},
     };
     std::size_t entries = 0;
     for (const Case &c : cases)
@@ -255,8 +266,7 @@ TEST_F(StatusPanel, OneCommandActionsSayWhatTheyCameTo) {
             const bool sent = laser == kSimLaser;
             const std::string name = sent ? "Cooler 780" : "Nowhere";
             const std::string outcome =
-                sent ? "sent " + std::to_string(std::string(c.hex).size() / 3 + 1) + " bytes"
-                     : "failed: Unable To Establish Connection";
+                sent ? std::string(c.sent) : "failed: Unable To Establish Connection";
             EXPECT_EQ(statusAfterClock(),
                       std::string(c.label) + "  " + name + "  " + hostPort(laser) + "  " + outcome);
             EXPECT_EQ(statusRed(), !sent);
@@ -318,7 +328,7 @@ TEST_F(StatusPanel, UnwritableJournalIsSaidOnceAndStopsNothing) {
     press("RESET_CALLBACK");
     EXPECT_EQ(controllerState, STATE_READY);
     EXPECT_EQ(statusAfterClock(),
-              "DDS reset  Cooler 780  " + hostPort(kSimLaser) + "  sent 1 bytes");
+              "DDS reset  Cooler 780  " + hostPort(kSimLaser) + "  sent 1 command (1 byte)");
     EXPECT_TRUE(sim_.waitForConnectionClosed(2)) << sim_.diagnostics().toStdString();
 
     const std::string printed = stdioWindow()->text().toStdString();
@@ -328,6 +338,160 @@ TEST_F(StatusPanel, UnwritableJournalIsSaidOnceAndStopsNothing) {
     EXPECT_NE(first, std::string::npos) << printed;
     EXPECT_EQ(printed.find(said, first + 1), std::string::npos) << printed;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(journalPath())));
+}
+
+// The preview's lines, each with the colour of its text.
+std::vector<std::pair<std::string, QColor>> previewShown() {
+    std::vector<std::pair<std::string, QColor>> out;
+    auto *text = panelWidget(panelHandle)->findChild<QTextEdit *>(QStringLiteral("previewText"));
+    if (text == nullptr)
+        return out;
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+        QColor colour;
+        if (b.begin() != b.end())
+            colour = b.begin().fragment().charFormat().foreground().color();
+        out.emplace_back(b.text().toStdString(), colour);
+    }
+    return out;
+}
+
+// After a RAM load the preview marks, in amber, each value the panel holds
+// that the controller's RAM does not; a flash save then records the panel's
+// values, as ever, and its status line says they differ from what was stored.
+TEST_F(StatusPanel, PanelThatDiffersFromTheRamLoadIsMarkedAndTheFlashSaveSaysSo) {
+    press("RAM_LOAD_CALLBACK");
+    ASSERT_EQ(controllerState, STATE_RAM_LOADED);
+    const std::string loadedAt = statusLabel()->text().toStdString().substr(0, 8);
+    refreshPreview();
+    for (const auto &[line, colour] : previewShown())
+        EXPECT_EQ(line.find("Panel differs"), std::string::npos) << line;
+
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_FREQ, 3100.0), 0);
+    refreshPreview();
+    const auto shown = previewShown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].first,
+              "Panel differs from the RAM load of " + loadedAt + ": 3000 \u2192 3100 MHz");
+    EXPECT_EQ(shown[1].second, previewWarningColour());
+
+    // Another laser's panel says nothing of this laser's RAM.
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, kClosedLaser), 0);
+    refreshPreview();
+    for (const auto &[line, colour] : previewShown())
+        EXPECT_EQ(line.find("Panel differs"), std::string::npos) << line;
+    ASSERT_EQ(SetCtrlVal(panelHandle, PANEL_LASER, kSimLaser), 0);
+
+    press("FLASH_LOAD_CALLBACK");
+    ASSERT_EQ(controllerState, STATE_FLASH_SAVED);
+    EXPECT_EQ(statusAfterClock(),
+              "Flash save slot 2  Cooler 780  " + hostPort(kSimLaser) +
+                  "  sent 1 command (2 bytes); the slot records the panel's values, not the RAM "
+                  "load of " +
+                  loadedAt + " the controller stored: 3000 \u2192 3100 MHz");
+    EXPECT_EQ(LaserScans[kSimLaser][2].lockFreq, 3100.0); // the panel's value, as ever
+
+    // A flash run: the controller runs the slot, and the panel no longer
+    // knows what its RAM holds.
+    press("FLASH_TEST_CALLBACK");
+    ASSERT_EQ(controllerState, STATE_READY);
+    refreshPreview();
+    for (const auto &[line, colour] : previewShown())
+        EXPECT_EQ(line.find("Panel differs"), std::string::npos) << line;
+}
+
+TEST_F(StatusPanel, FlashSaveOfTheValuesLoadedAddsNothing) {
+    press("RAM_LOAD_CALLBACK");
+    press("FLASH_LOAD_CALLBACK");
+    EXPECT_EQ(statusAfterClock(), "Flash save slot 2  Cooler 780  " + hostPort(kSimLaser) +
+                                      "  sent 1 command (2 bytes)");
+}
+
+// Each group of the link's printed lines is led by the action's own line, so
+// that after several failures each reads as what it was.
+TEST_F(StatusPanel, StandardIoGroupsAreLedByTimeActionLaserAndController) {
+    setPanel(kClosedLaser, 3000.0, 0.0, 0.0);
+    press("RAM_LOAD_CALLBACK");
+    press("FLASH_TEST_CALLBACK");
+    setPanel(kSimLaser, 3000.0, 0.0, 0.0);
+    press("RESET_CALLBACK"); // succeeds: nothing printed, so no lead either
+    const std::string printed = stdioWindow()->text().toStdString();
+    const std::string at = hostPort(kClosedLaser);
+    static const std::regex group(
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]  RAM load  Nowhere  127\\.0\\.0\\.1:[0-9]+\n"
+        "TCP Connection Error: -2\n(.*\n)*"
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]  Flash run slot 2  Nowhere  127\\.0\\.0\\.1:[0-9]+\n"
+        "TCP Connection Error: -2\n(.*\n)*Error excuting config\\.\n$");
+    EXPECT_TRUE(std::regex_match(printed, group)) << printed;
+    EXPECT_NE(printed.find("  Nowhere  " + at + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Cooler 780"), std::string::npos) << printed;
+}
+
+// The buttons look as the state allows: greyed, with a tooltip saying why,
+// where the action would do nothing; pressed anyway, they still do nothing.
+TEST_F(StatusPanel, ButtonsLookDisabledWhereTheirActionDoesNothing) {
+    const char *const buttons[] = {"RAM_LOAD_CALLBACK", "FLASH_LOAD_CALLBACK",
+                                   "FLASH_TEST_CALLBACK", "RESET_CALLBACK"};
+    const struct {
+        int state;
+        bool acts[4];
+        const char *flashSaveTip;
+    } cases[] = {
+        {STATE_UNLOADED, {false, false, false, false}, "No laser file loaded"},
+        {STATE_READY, {true, false, true, true}, "Flash Save stores the sequence of a RAM load"},
+        {STATE_RAM_LOADED, {true, true, true, true}, ""},
+        {STATE_FLASH_SAVED, {true, false, true, true}, "This RAM load is stored in flash already"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        controllerState = c.state;
+        fireTimerTick(panelHandle);
+        for (int i = 0; i < 4; ++i) {
+            auto *button =
+                qobject_cast<QAbstractButton *>(panelCallbackSource(panelHandle, buttons[i]));
+            ASSERT_NE(button, nullptr);
+            SCOPED_TRACE(buttons[i]);
+            EXPECT_EQ(button->property(kGreyedProperty).toBool(), !c.acts[i]);
+            EXPECT_EQ(button->toolTip().isEmpty(), c.acts[i]);
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText) == QColor(0x8c8c8c),
+                      !c.acts[i]);
+            EXPECT_TRUE(button->isEnabled()) << "the callbacks keep their own guards";
+        }
+        auto *flashSave = panelCallbackSource(panelHandle, "FLASH_LOAD_CALLBACK");
+        EXPECT_EQ(
+            qobject_cast<QWidget *>(flashSave)->toolTip().toStdString().rfind(c.flashSaveTip, 0),
+            0u);
+    }
+
+    // Greyed Flash Save in the ready state: pressed, it sends nothing.
+    controllerState = STATE_READY;
+    fireTimerTick(panelHandle);
+    press("FLASH_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_READY);
+    EXPECT_TRUE(journalLines().empty());
+}
+
+// After a flash run the run lamp is red, as the ready state has it; its
+// tooltip says what that means.
+TEST_F(StatusPanel, RunLampAfterAFlashRunKeepsItsColourAndSaysWhy) {
+    press("RAM_LOAD_CALLBACK");
+    press("FLASH_TEST_CALLBACK");
+    ASSERT_EQ(controllerState, STATE_READY);
+    fireTimerTick(panelHandle);
+    int colour = 0;
+    GetCtrlAttribute(panelHandle, PANEL_RUN_LED, ATTR_ON_COLOR, &colour);
+    EXPECT_EQ(colour, VAL_RED);
+    const std::string tip = panelControl(panelHandle, PANEL_RUN_LED)->toolTip().toStdString();
+    EXPECT_EQ(tip.rfind("Run, red: no RAM load from this panel since", 0), 0u) << tip;
+    EXPECT_NE(tip.find("After a flash run the controller runs that flash slot"), std::string::npos)
+        << tip;
+
+    controllerState = STATE_RAM_LOADED;
+    fireTimerTick(panelHandle);
+    EXPECT_EQ(panelControl(panelHandle, PANEL_RUN_LED)
+                  ->toolTip()
+                  .toStdString()
+                  .rfind("Run, blinking green", 0),
+              0u);
 }
 
 } // namespace

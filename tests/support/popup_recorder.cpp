@@ -27,6 +27,8 @@ PopupRecorder::PopupRecorder() {
         PopupAnswer answer{1, {}};
         if (e.kind == PopupEvent::Kind::Confirm)
             answer.result = confirmAnswer;
+        if (e.kind == PopupEvent::Kind::Choice)
+            answer.result = choiceAnswer;
         if (e.kind == PopupEvent::Kind::FileSelect) {
             answer.result = chosenPath.empty() ? 0 : 1;
             answer.path = chosenPath;

@@ -17,7 +17,8 @@ struct RecordedPopup : PopupEvent {
 
 // Installed for its lifetime (the run-time must be started). The file dialog
 // is answered with `chosenPath` (empty: cancelled), every question with
-// `confirmAnswer`.
+// `confirmAnswer`, every choice of three with `choiceAnswer` (2: the second
+// button).
 class PopupRecorder {
   public:
     PopupRecorder();
@@ -31,6 +32,7 @@ class PopupRecorder {
     std::vector<RecordedPopup> events;
     std::string chosenPath;
     int confirmAnswer = 1;
+    int choiceAnswer = 2;
 };
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "tools/orvendel-sim/messages.h"
 
 #include <charconv>
+#include <cmath>
 #include <type_traits>
 
 namespace sim {
@@ -180,6 +181,7 @@ void ControllerModel::runFlash(int slot, ApplyResult &result) {
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
+    const std::size_t startedAt = noteCount_;
     countNote("started", msg::sim::started, ram_->size());
     for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
@@ -189,7 +191,34 @@ void ControllerModel::startSequence(ApplyResult &result) {
         else
             execute(event);
     }
+    // Notes added while running may have moved the started one.
+    tellLockSide(notes_[startedAt]);
     result.deviceChanged = true;
+}
+
+// The lock frequency f = sign x DDS x 16 x divider; a scan's change of it
+// over its time is sign x step x steps x clock / 2^32 x 16 x divider, with
+// steps = floor(time x 125 x clock / interval) (8 clock cycles an update).
+// Told only when the clock, the active word and the divider are all known.
+void ControllerModel::tellLockSide(ModelNote &started) const {
+    const DeviceState &d = device_;
+    const auto &word = d.profileWords[static_cast<std::size_t>(d.activeProfile)];
+    if (!clock_ || !word || !d.pfdDivider || *d.pfdDivider <= 0)
+        return;
+    constexpr double kLockPerDds = 16.0;
+    constexpr double kUpdatesPerMsPerMHz = 125.0;
+    constexpr double kTwoPow32 = 4294967296.0;
+    const double sign = d.cpReference == 1 ? -1.0 : 1.0;
+    const double perDds = sign * kLockPerDds * *d.pfdDivider;
+    const double lock = ddsFrequencyMHz(*word, *clock_) * perDds;
+    if (!scan_ || scan_->interval == 0) {
+        msg::sim::appendLockSide(started.text, lock, nullptr, 0, *d.pfdDivider);
+        return;
+    }
+    const double steps =
+        std::floor(scan_->timeMs * kUpdatesPerMsPerMHz * *clock_ / scan_->interval);
+    const double span = scan_->step * steps * *clock_ / kTwoPow32 * perDds;
+    msg::sim::appendLockSide(started.text, lock, &span, scan_->timeMs, *d.pfdDivider);
 }
 
 void ControllerModel::execute(const DecodedCommand &cmd) {
@@ -203,6 +232,7 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.profileWords = {};
         d.activeProfile = 0;
         d.sweep.clear();
+        scan_.reset();
         break;
     case OP_FUD:
         ++d.frequencyUpdates;
@@ -230,12 +260,15 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         break;
     case OP_SCAN_DDS:
         describeScan(std::get<Scan>(cmd.data), d.sweep);
+        scan_ = std::get<Scan>(cmd.data);
         break;
     case OP_STOP_DDS_RAMP:
         d.sweep.clear();
+        scan_.reset();
         break;
     case OP_BEGIN_DDS_RAMP:
         describeRamp(std::get<Ramp>(cmd.data), d.sweep);
+        scan_.reset();
         break;
     case OP_SET_DAC:
         d.dacCode = std::get<DacCode>(cmd.data).code;

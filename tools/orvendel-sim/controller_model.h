@@ -120,6 +120,7 @@ class ControllerModel {
     void runFlash(int slot, ApplyResult &result);
     void startSequence(ApplyResult &result);
     void execute(const DecodedCommand &cmd);
+    void tellLockSide(ModelNote &started) const;
 
     std::optional<double> clock_;
     // A list is changed only while RAM alone holds it.
@@ -127,6 +128,7 @@ class ControllerModel {
     std::array<std::shared_ptr<EventList>, FLASH_SLOT_COUNT> flash_{};
     bool started_ = false;
     DeviceState device_;
+    std::optional<Scan> scan_;     // the running DDS scan's words, beside device_.sweep
     std::vector<ModelNote> notes_; // the first noteCount_ are the last apply's
     std::size_t noteCount_ = 0;
 };

@@ -2,9 +2,11 @@
 // start-up, in one place.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,6 +39,45 @@ inline void cleared(std::string &out, std::size_t dropped) {
 inline void started(std::string &out, std::size_t events) {
     std::array<char, 24> digits;
     assignParts(out, {"sequence started: ", countText(events, digits), " events"});
+}
+// A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
+// "2000.099998".
+inline std::string_view mhzText(double value, std::array<char, 48> &room) {
+    int n = std::snprintf(room.data(), room.size(), "%.6f", value);
+    if (n <= 0)
+        return {};
+    std::size_t length = std::min(static_cast<std::size_t>(n), room.size() - 1);
+    while (length > 0 && room[length - 1] == '0')
+        --length;
+    if (length > 0 && room[length - 1] == '.')
+        --length;
+    const std::string_view text(room.data(), length);
+    return text == "-0" ? std::string_view("0") : text;
+}
+
+// What the started sequence does at the lock, once clock, word and divider
+// are known: "; locks to 3000 MHz at divider 2" or "; locks to 3000 MHz,
+// scans 465.66 MHz over 100 ms at divider 2", appended to `out` from buffers
+// of its own.
+inline void appendLockSide(std::string &out, double lockMHz, const double *scanMHz,
+                           std::uint32_t scanMs, int divider) {
+    std::array<char, 48> lock;
+    std::array<char, 48> span;
+    std::array<char, 24> ms;
+    std::array<char, 24> div;
+    out += "; locks to ";
+    out += mhzText(lockMHz, lock);
+    out += " MHz";
+    if (scanMHz != nullptr) {
+        const int n = std::snprintf(span.data(), span.size(), "%.2f", *scanMHz);
+        out += ", scans ";
+        out.append(span.data(), n > 0 ? std::min(static_cast<std::size_t>(n), span.size() - 1) : 0);
+        out += " MHz over ";
+        out += countText(scanMs, ms);
+        out += " ms";
+    }
+    out += " at divider ";
+    out += countText(static_cast<std::size_t>(divider), div);
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 inline std::string saved(int slot, std::size_t events) {

@@ -51,9 +51,10 @@ constexpr char kSlotField[] = "slot";
 
 // A conversation's result in the report; the delivery's own texts are kept
 // for the journal and the status line, as the panel keeps them.
-void takeDelivery(ActionReport &report, int sum, const DeliveryOutcome &delivery,
+void takeDelivery(ActionReport &report, int sum, const DeliveryOutcome &delivery, int commands,
                   const CoreCall &call) {
     report.bytes = delivery.bytes;
+    report.commands = commands;
     if (sum == 0 && delivery.failures.empty())
         return;
     report.outcome = JournalOutcome::Failed;
@@ -88,7 +89,8 @@ void OffsetLockCore::settle(JournalEntry &entry, ActionReport &report) {
     report.hostPort = cp1252ToUtf8(entry.host) + ":" + std::to_string(entry.port);
     const auto now = std::chrono::system_clock::now();
     const std::string first = report.messages.empty() ? "" : report.messages.front();
-    report.statusLine = controllerStatusText(statusClock(now), entry, report.bytes, first);
+    report.statusLine =
+        controllerStatusText(statusClock(now), entry, report.commands, report.bytes, first);
     report.journalLine = journalLine(kProgram, entry, now);
     report.journalWhy = journal_.append(entry, now);
     last_ = report.outcome;
@@ -124,7 +126,7 @@ ActionReport OffsetLockCore::ramLoad(const JournalClient &client) {
             entry.hex = commandListHex(build.list);
             DeliveryOutcome delivery;
             const int sum = deliverCommandList(record_, build.list, &delivery);
-            takeDelivery(report, sum, delivery, call);
+            takeDelivery(report, sum, delivery, build.list.count - 1, call);
         }
     }
     if (report.outcome == JournalOutcome::Sent) {
@@ -199,7 +201,7 @@ ActionReport OffsetLockCore::oneCommand(JournalAction action, int slot,
                             : action == JournalAction::FlashSave
                                 ? saveConfigToFlash(record_, slot, &delivery)
                                 : runFlashConfig(record_, slot, &delivery);
-            takeDelivery(report, sum, delivery, call);
+            takeDelivery(report, sum, delivery, 1, call);
         }
     }
     settle(entry, report);

@@ -34,6 +34,7 @@ struct ActionReport {
     std::string shown;                 // refused: the messages as the panel shows them
     std::vector<std::string> printed;  // failed: every line the link and the action printed
     int bytes = 0;                     // written to the controller
+    int commands = 0;                  // in the list written
     std::string hostPort;              // the controller's address, "host:port"
     std::string statusLine;
     std::string journalLine;

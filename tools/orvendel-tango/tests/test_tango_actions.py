@@ -132,8 +132,10 @@ def test_state_and_status_follow_a_session(server, sim, tmp_path):
     assert seen[0][1] == "Ready: no setting loaded from this device yet."
     assert seen[1][1].startswith("Running: the controller's RAM holds the last setting loaded and started. Last action: ")
     sim.wait_for_closes(1)
-    loaded = sum(len(command.split()) for command in sim.connections()[1])
-    assert seen[1][1].endswith(f"RAM load  Repumper  127.0.0.1:{sim.port}  sent {loaded} bytes")
+    commands = sim.connections()[1]
+    loaded = sum(len(command.split()) for command in commands)
+    assert seen[1][1].endswith(
+        f"RAM load  Repumper  127.0.0.1:{sim.port}  sent {len(commands)} commands ({loaded} bytes)")
     assert seen[2][1].startswith("Saved: the last setting loaded is also in the controller's flash.")
     assert seen[4][1].startswith("Alarm: the last action was refused; nothing was sent. Last action: ")
     assert "refused: FREQ Set to low or high ERROR" in seen[4][1]
