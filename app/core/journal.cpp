@@ -71,7 +71,34 @@ bool lockWithin(int fd, std::string &why) {
     return true;
 }
 
-// One write of the whole line, under the lock.
+// Writes the line from its start, after interruptions and partial writes,
+// until it is all there or the file refuses more; the bytes written come back.
+std::size_t writeAll(int fd, const std::string &line, int &fault) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            fault = n == 0 ? ENOSPC : errno;
+            break;
+        }
+    }
+    return done;
+}
+
+// A line cut short is taken back to where the file ended before it, so the
+// next line never joins a fragment. Only a regular file can be cut back.
+std::string takeBack(int fd, bool regular, off_t end, std::size_t written, std::size_t size) {
+    if (!regular)
+        return msg::journal::shortWriteKept(written, size, systemErrorText(EINVAL));
+    if (::ftruncate(fd, end) != 0)
+        return msg::journal::shortWriteKept(written, size, systemErrorText(errno));
+    return msg::journal::shortWrite(written, size);
+}
+
+// The whole line in one place at the end of the file, under the lock: all of
+// it or none of it.
 bool appendLine(const std::string &path, const std::string &line, std::string &why) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), why))
@@ -85,19 +112,19 @@ bool appendLine(const std::string &path, const std::string &line, std::string &w
     }
     if (!lockWithin(fd.get(), why))
         return false;
-    ssize_t n = -1;
-    do {
-        n = ::write(fd.get(), line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
+    struct stat before {};
+    if (::fstat(fd.get(), &before) != 0) {
         why = msg::journal::cannotWrite(systemErrorText(errno));
         return false;
     }
-    if (static_cast<std::size_t>(n) != line.size()) {
-        why = msg::journal::shortWrite(static_cast<std::size_t>(n), line.size());
-        return false;
-    }
-    return true; // the lock goes with the descriptor
+    int fault = 0;
+    const std::size_t written = writeAll(fd.get(), line, fault);
+    if (written == line.size())
+        return true; // the lock goes with the descriptor
+    why = written == 0
+              ? msg::journal::cannotWrite(systemErrorText(fault))
+              : takeBack(fd.get(), S_ISREG(before.st_mode), before.st_size, written, line.size());
+    return false;
 }
 
 } // namespace

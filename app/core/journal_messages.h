@@ -27,7 +27,11 @@ inline std::string cannotWrite(std::string_view reason) {
 }
 inline std::string shortWrite(std::size_t written, std::size_t line) {
     return "only " + std::to_string(written) + " of " + std::to_string(line) +
-           " bytes of a line were written";
+           " bytes of a line were written; they were removed again";
+}
+inline std::string shortWriteKept(std::size_t written, std::size_t line, std::string_view reason) {
+    return "only " + std::to_string(written) + " of " + std::to_string(line) +
+           " bytes of a line were written, and they could not be removed: " + std::string(reason);
 }
 
 } // namespace msg::journal

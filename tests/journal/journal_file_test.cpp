@@ -6,13 +6,16 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -115,6 +118,77 @@ TEST(JournalFile, JournalThatCannotBeWrittenIsSaidOnce) {
         EXPECT_EQ(journal.append(resetEntry(0)), std::nullopt);
         EXPECT_EQ(journal.append(resetEntry(1)), std::nullopt);
     }
+}
+
+// A small tmpfs of its own, unmounted when the test ends. Mounting needs
+// CAP_SYS_ADMIN (CI runs as root); without it the test is skipped, and says so.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string &at, const char *size) : at_(at) {
+        std::filesystem::create_directory(at_);
+        const std::string options = std::string("size=") + size;
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            why_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string &why() const { return why_; }
+
+  private:
+    std::string at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Writes to `path` until the file system refuses more.
+void fillUp(const std::string &path) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd.valid());
+    const std::string block(4096, 'f');
+    for (int i = 0; i < 100000; ++i)
+        if (::write(fd.get(), block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            return;
+    FAIL() << "the file system never filled";
+}
+
+TEST(JournalFile, LineCutShortByAFullDiskIsTakenBackAndSaidOnce) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.valid());
+    const SmallFileSystem fs(dir.file("fs"), "64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.why()
+                     << "); the README names this skip";
+    const std::string path = dir.file("fs/journal.jsonl");
+    Journal journal("orvendelctl", path);
+    ASSERT_EQ(journal.append(resetEntry(0)), std::nullopt);
+    const std::string before = fileBytes(path);
+    fillUp(dir.file("fs/filler"));
+
+    // Longer than the room left in the journal's last page: part of it fits.
+    JournalEntry big = resetEntry(1);
+    big.messages.assign(6, std::string(1000, 'm'));
+    const std::optional<std::string> said = journal.append(big);
+    ASSERT_TRUE(said.has_value());
+    const std::string head = "The journal " + path + " cannot be written: only ";
+    EXPECT_EQ(said->rfind(head, 0), 0u) << *said;
+    EXPECT_TRUE(said->ends_with(" bytes of a line were written; they were removed again")) << *said;
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(journal.append(big), std::nullopt); // said once
+    EXPECT_EQ(fileBytes(path), before);
+
+    // A line that fits follows the last whole line, as every reader expects.
+    EXPECT_EQ(journal.append(resetEntry(2)), std::nullopt);
+    const std::vector<std::string> lines = linesOf(fileBytes(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[0])["laser"], 0);
+    EXPECT_EQ(json::parse(lines[1])["laser"], 2);
 }
 
 TEST(JournalFile, JournalTurnedOffWritesAndSaysNothing) {
