@@ -1,5 +1,6 @@
 // Reading the JSON form of a laser file: every field's shape, then the
 // checks of the records, all faults told at once.
+#include "app/core/bounded_json.h"
 #include "app/core/cp1252.h"
 #include "app/core/hex_text.h"
 #include "app/core/laser_checks.h"
@@ -254,26 +255,18 @@ const json *lasersOf(const json &doc, std::vector<std::string> &problems) {
     return nullptr;
 }
 
-// The parser's own words, without its exception tag.
-std::string parserDetail(const char *what) {
-    std::string_view s(what);
-    const std::size_t tag = s.find("] ");
-    return std::string(tag == std::string_view::npos ? s : s.substr(tag + 2));
-}
-
 } // namespace
 
 bool laserTableFromJson(std::string_view text, LaserProperty (&table)[LASER_COUNT],
                         std::vector<std::string> &problems) {
     problems.clear();
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception &e) { // a syntax fault, or a number past a double
-        problems.push_back(msg::laser::notJson(parserDetail(e.what())));
+    std::string fault;
+    const std::optional<json> doc = parseBoundedJson(text, fault);
+    if (!doc) {
+        problems.push_back(msg::laser::notJson(fault));
         return false;
     }
-    const json *lasers = lasersOf(doc, problems);
+    const json *lasers = lasersOf(*doc, problems);
     if (!lasers)
         return false;
     LaserProperty scratch[LASER_COUNT] = {};

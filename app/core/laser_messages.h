@@ -3,17 +3,23 @@
 // form spells it, and says what the field accepts.
 #pragma once
 
+#include "app/core/json_messages.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace msg::laser {
 
+// A value from the file, shown no longer than a message allows.
 inline std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + msg::json::shown(text) + "\"";
+}
+inline std::string shown(std::string_view text) {
+    return msg::json::shown(text);
 }
 inline std::string at(int laser, std::string_view field) {
-    return "laser " + std::to_string(laser) + " " + quoted(field);
+    return "laser " + std::to_string(laser) + " " + msg::laser::quoted(field);
 }
 
 // The document as a whole.
@@ -26,7 +32,7 @@ inline constexpr char kLasersMissing[] =
     "\"lasers\" is missing: a JSON laser file is {\"lasers\": [four records]}";
 inline constexpr char kLasersNotArray[] = "\"lasers\" must be an array of 4 records";
 inline std::string unknownTopField(std::string_view key) {
-    return "unknown field " + quoted(key) + "; a JSON laser file holds only \"lasers\"";
+    return "unknown field " + msg::laser::quoted(key) + "; a JSON laser file holds only \"lasers\"";
 }
 inline std::string lasersCount(std::size_t held) {
     return "\"lasers\" holds " + std::to_string(held) + " records; a laser file holds 4";
@@ -37,7 +43,7 @@ inline std::string laserNotObject(int laser) {
     return "laser " + std::to_string(laser) + " must be an object";
 }
 inline std::string unknownField(int laser, std::string_view key) {
-    return "laser " + std::to_string(laser) + ": unknown field " + quoted(key);
+    return "laser " + std::to_string(laser) + ": unknown field " + msg::laser::quoted(key);
 }
 inline std::string fieldMissing(int laser, std::string_view field) {
     return at(laser, field) + " is missing";
@@ -49,23 +55,24 @@ inline std::string notText(int laser, std::string_view field) {
 }
 inline std::string textTooLong(int laser, std::string_view field, std::string_view value,
                                std::size_t characters) {
-    return at(laser, field) + ": " + quoted(value) + " has " + std::to_string(characters) +
-           " characters; at most 19 are accepted";
+    return at(laser, field) + ": " + msg::laser::quoted(value) + " has " +
+           std::to_string(characters) + " characters; at most 19 are accepted";
 }
 inline std::string textNotEncodable(int laser, std::string_view field, std::string_view value,
                                     std::string_view character) {
-    return at(laser, field) + ": " + quoted(value) + " holds " + quoted(character) +
-           ", which Windows-1252 cannot encode";
+    return at(laser, field) + ": " + msg::laser::quoted(value) + " holds " +
+           msg::laser::quoted(character) + ", which Windows-1252 cannot encode";
 }
 inline std::string textNotUtf8(int laser, std::string_view field) {
     return at(laser, field) + " is not valid UTF-8";
 }
 inline std::string textHoldsZero(int laser, std::string_view field) {
     return at(laser, field) + " holds a zero character; bytes after the text go in " +
-           quoted(std::string(field) + "Tail");
+           msg::laser::quoted(std::string(field) + "Tail");
 }
 inline std::string tailNotHex(int laser, std::string_view field, std::string_view value) {
-    return at(laser, field) + ": " + quoted(value) + " is not hex bytes such as \"41 0A\"";
+    return at(laser, field) + ": " + msg::laser::quoted(value) +
+           " is not hex bytes such as \"41 0A\"";
 }
 inline std::string tailTooLong(int laser, std::string_view field, std::size_t bytes,
                                std::size_t room) {
@@ -73,7 +80,7 @@ inline std::string tailTooLong(int laser, std::string_view field, std::size_t by
            std::to_string(room) + " follow the text's zero byte";
 }
 inline std::string reservedNotHex(int laser, std::string_view value) {
-    return at(laser, "reserved") + ": " + quoted(value) + " is not 16 bytes of hex";
+    return at(laser, "reserved") + ": " + msg::laser::quoted(value) + " is not 16 bytes of hex";
 }
 
 // Numbers.
@@ -81,7 +88,7 @@ inline std::string notWholeNumber(int laser, std::string_view field, std::string
     return at(laser, field) + " must be a whole number in " + std::string(accepted);
 }
 inline std::string portOutside(int laser, std::string_view value) {
-    return at(laser, "port") + ": " + std::string(value) + " is outside 1..65535";
+    return at(laser, "port") + ": " + shown(value) + " is outside 1..65535";
 }
 inline std::string notNumber(int laser, std::string_view field) {
     return at(laser, field) + " must be a number or {\"hex\": \"<8 bytes>\"}";
@@ -90,7 +97,7 @@ inline std::string hexDoubleBad(int laser, std::string_view field) {
     return at(laser, field) + ": {\"hex\": ...} must hold 8 bytes of hex, as they lie in the file";
 }
 inline std::string clockNotAbove0(int laser, std::string_view value) {
-    return at(laser, "ddsClockMHz") + ": " + std::string(value) + " is not above 0";
+    return at(laser, "ddsClockMHz") + ": " + shown(value) + " is not above 0";
 }
 
 // Charge-pump settings: the values the controller's current command accepts.
@@ -98,14 +105,13 @@ inline std::string cpNotThree(int laser) {
     return at(laser, "cp") + " must be an array of 3 whole numbers";
 }
 inline std::string cp1Refused(int laser, std::string_view value) {
-    return at(laser, "cp") + " setting 1: " + std::string(value) + " is not one of 0, 20, 40, 60";
+    return at(laser, "cp") + " setting 1: " + shown(value) + " is not one of 0, 20, 40, 60";
 }
 inline std::string cp2Refused(int laser, std::string_view value) {
-    return at(laser, "cp") + " setting 2: " + std::string(value) +
-           " is not an even number in 0..14";
+    return at(laser, "cp") + " setting 2: " + shown(value) + " is not an even number in 0..14";
 }
 inline std::string cp3Refused(int laser, std::string_view value) {
-    return at(laser, "cp") + " setting 3: " + std::string(value) + " is outside 0..8";
+    return at(laser, "cp") + " setting 3: " + shown(value) + " is outside 0..8";
 }
 
 // Reading a JSON laser file from disk.

@@ -112,6 +112,17 @@ def test_files_that_cannot_be_used(tmp_path):
         orvendel.write_laser_file(tmp_path / "three.laser", odd_lasers()[:3])
 
 
+def test_a_deeply_nested_file_is_refused_at_its_line(tmp_path):
+    demo = (REPO / "examples" / "demo.json").read_text()
+    at = demo.index('"reserved": ') + len('"reserved": ')
+    end = demo.index("\n", at)
+    (tmp_path / "nested.json").write_text(demo[:at] + "[" * 31000 + "]" * 31000 + demo[end:])
+    with pytest.raises(orvendel.LaserFileError) as refused:
+        orvendel.read_laser_file(tmp_path / "nested.json")
+    assert refused.value.problems == [
+        "not a JSON laser file: parse error at line 10, column 32: more than 16 levels of nesting"]
+
+
 @pytest.mark.parametrize("field,value,text", [
     ("name", "A name far too long for it", 'laser 0 "name": "A name far too long for it" has 26 characters; at most 19 are accepted'),
     ("host", "主机", 'laser 0 "host": "主机" holds "主", which Windows-1252 cannot encode'),

@@ -242,6 +242,15 @@ TEST_F(LaserFileCli, JsonLaserFileLoadsTheSameListAsItsTwin) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.err, "orvendelctl reset: " + path("bad.json").toStdString() +
                            ": \"lasers\" holds 0 records; a laser file holds 4\n");
+
+    // So is a hostile one, at the line where its nesting passes the bound.
+    testsupport::writeBytes(path("nested.json"),
+                            testsupport::deeplyNestedLaserJson(testsupport::readBytes(kDemoJson)));
+    const Outcome nested = runCtl({"laser-file", "show", path("nested.json")});
+    EXPECT_EQ(nested.exitCode, 2);
+    EXPECT_EQ(nested.out, "");
+    EXPECT_EQ(nested.err, "orvendelctl laser-file show: " + path("nested.json").toStdString() +
+                              ": " + testsupport::kDeeplyNestedRefusal + "\n");
 }
 
 } // namespace

@@ -88,9 +88,13 @@ TEST_F(LaserNames, RefusedJsonFileNamesItsFaultsAndChangesNothing) {
     };
     const std::string badPath = file(QStringLiteral("bad.json"), bad);
     const std::string missing = dir.filePath(QStringLiteral("missing.json")).toStdString();
+    const std::string nestedPath =
+        file(QStringLiteral("nested.json"), testsupport::deeplyNestedLaserJson(demoJson()));
     const Case cases[] = {
         {"a port out of range", badPath,
          LOAD_TEXT + badPath + "\nlaser 2 \"port\": 70000 is outside 1..65535"},
+        {"31,000 nested arrays", nestedPath,
+         LOAD_TEXT + nestedPath + "\n" + testsupport::kDeeplyNestedRefusal},
         {"no such file", missing, LOAD_TEXT + missing},
     };
     for (const Case &c : cases) {

@@ -295,6 +295,56 @@ TEST(LaserJson, WrongDocumentsAreRefusedWithTheirMessage) {
     }
 }
 
+// A hostile file: nesting is refused where it passes 16 levels, and no value
+// from the file reaches a message longer than 40 characters.
+TEST(LaserJson, DeepNestingAndLongValuesAreRefusedWithBoundedMessages) {
+    const std::string demo = fileBytes(sourcePath("examples/demo.json"));
+    const QByteArray nested = testsupport::deeplyNestedLaserJson(QByteArray::fromStdString(demo));
+    const Reading deep = readJson(nested.toStdString());
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.problems, std::vector<std::string>{testsupport::kDeeplyNestedRefusal});
+    EXPECT_EQ(deep.image, fileBytes(sourcePath("examples/demo.laser")));
+
+    // 16 levels parse: the record's own fault is told, its value cut short.
+    json sixteen = demoJson();
+    json value = json::array();
+    for (int level = 4; level < 16; ++level)
+        value = json::array({value});
+    sixteen["lasers"][1]["reserved"] = value;
+    EXPECT_EQ(
+        readJson(sixteen.dump()).problems,
+        std::vector<std::string>{"laser 1 \"reserved\": \"[[[[[[[[[[[[[]]]]]]]]]]]]]\" is not "
+                                 "16 bytes of hex"});
+    sixteen["lasers"][1]["reserved"] = json::array({value});
+    EXPECT_EQ(readJson(sixteen.dump()).problems,
+              std::vector<std::string>{"not a JSON laser file: parse error at line 1, column "
+                                       "283: more than 16 levels of nesting"});
+
+    json longValues = demoJson();
+    longValues["lasers"][0]["reserved"] = std::string(5000, '7');
+    longValues["lasers"][0][std::string(3000, 'k')] = 1;
+    std::string omegas;
+    for (int i = 0; i < 100; ++i)
+        omegas += "Ω";
+    longValues["lasers"][0]["name"] = omegas;
+    const std::string forty7(40, '7');
+    EXPECT_EQ(readJson(longValues.dump()).problems,
+              (std::vector<std::string>{
+                  "laser 0: unknown field \"" + std::string(40, 'k') + "...\"",
+                  "laser 0 \"name\": \"" + omegas.substr(0, 80) +
+                      "...\" holds \"Ω\", which "
+                      "Windows-1252 cannot encode",
+                  "laser 0 \"reserved\": \"" + forty7 + "...\" is not 16 bytes of hex"}));
+
+    // The parser's last-read text is cut as well.
+    const Reading unterminated = readJson("{\"lasers\": \"" + std::string(9000, 'x') + "\x01\"}");
+    ASSERT_EQ(unterminated.problems.size(), 1u);
+    EXPECT_LT(unterminated.problems[0].size(), 300u) << unterminated.problems[0];
+    EXPECT_NE(unterminated.problems[0].find("last read: '\"" + std::string(39, 'x') + "...'"),
+              std::string::npos)
+        << unterminated.problems[0];
+}
+
 TEST(LaserJson, LabWithTwoLasersMakesItsFileWithUnusedRecords) {
     json doc = demoJson();
     for (int i : {1, 3})

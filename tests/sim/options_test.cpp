@@ -193,6 +193,18 @@ TEST(SimLaserFile, RefusedFiles) {
     EXPECT_NE(planListeners(bad).error.find("port 70000 is outside 0 to 65535"), std::string::npos);
 }
 
+TEST(SimLaserFile, DeeplyNestedJsonFileIsRefusedAtItsLine) {
+    QTemporaryDir dir;
+    const QString demo = qEnvironmentVariable("ORVENDEL_SOURCE_DIR") + "/examples/demo.json";
+    SimOptions options;
+    options.laserFile = dir.filePath("nested.json").toStdString();
+    testsupport::writeBytes(QString::fromStdString(options.laserFile),
+                            testsupport::deeplyNestedLaserJson(testsupport::readBytes(demo)));
+    const ListenerPlan plan = planListeners(options);
+    EXPECT_NE(plan.error.find(testsupport::kDeeplyNestedRefusal), std::string::npos) << plan.error;
+    EXPECT_TRUE(plan.listeners.empty());
+}
+
 TEST(SimLaserFile, NamesAndHostsFromTheFileAreMadePrintable) {
     QTemporaryDir dir;
     const LaserSpec lasers[4] = {{"Cool\ner", "10.0.0\r.9", 0, 1000.0},

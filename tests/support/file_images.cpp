@@ -51,6 +51,16 @@ QByteArray laserImage(const std::vector<std::string> &names, const std::vector<i
     return laserFileImage(lasers);
 }
 
+QByteArray deeplyNestedLaserJson(const QByteArray &demoJson) {
+    constexpr qsizetype kLevels = 31000;
+    const QByteArray reserved = "\"reserved\": ";
+    const qsizetype at = demoJson.indexOf(reserved) + reserved.size();
+    const qsizetype end = demoJson.indexOf('\n', at);
+    QByteArray nested = demoJson.left(at);
+    nested += QByteArray(kLevels, '[') + QByteArray(kLevels, ']');
+    return nested + demoJson.mid(end);
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();

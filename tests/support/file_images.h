@@ -31,6 +31,13 @@ QByteArray laserFileImage(const LaserProperty (&lasers)[LASER_COUNT]);
 // `ports` (0 where none is given), DDS clock 1000 MHz, charge-pump settings 0.
 QByteArray laserImage(const std::vector<std::string> &names, const std::vector<int> &ports = {});
 
+// The demo's JSON form (`demoJson`, as examples/demo.json holds it) with laser
+// 0's "reserved" holding 31,000 nested arrays, the hostile file every reader
+// refuses with kDeeplyNestedRefusal: the 17th level opens at line 10, column 32.
+QByteArray deeplyNestedLaserJson(const QByteArray &demoJson);
+inline constexpr char kDeeplyNestedRefusal[] =
+    "not a JSON laser file: parse error at line 10, column 32: more than 16 levels of nesting";
+
 // Writes `bytes` as the whole file at `path`; a failure fails the test.
 void writeBytes(const QString &path, const QByteArray &bytes);
 // The file's bytes (at most 1 MiB), or nothing when it cannot be read.
