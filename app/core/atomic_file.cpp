@@ -6,10 +6,14 @@
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_fd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +26,20 @@ namespace text = msg::storage;
 constexpr int LINK_HOPS = 40;
 // A copy made as the backup is read whole; a slot file is 640 bytes.
 constexpr std::size_t BACKUP_COPY_LIMIT = std::size_t{1} << 20;
+
+// A temporary file untouched this long is left by a save that was killed: a
+// live save writes at most a few MiB and syncs them within seconds.
+constexpr time_t STALE_TEMPORARY_SECONDS = 600;
+// Folder entries looked at for leftovers in one save: a big folder costs a
+// save no more than this, and the next save looks again.
+constexpr int LEFTOVER_SCAN_LIMIT = 100000;
+// Names tried when one is taken (a leftover of an earlier process that had
+// this process id).
+constexpr int TEMPORARY_NAME_TRIES = 8;
+
+// Numbers the saves of this process, so that threads saving at once never
+// share a temporary name.
+std::atomic<unsigned> saveSerial{0};
 
 // Set by the test seam: the errno that the next file sync fails with.
 int failingSyncError = 0;
@@ -153,23 +171,52 @@ void takeOverAttributes(int fd, const Target &t) {
     }
 }
 
-// Creates the temporary file; one left by a save that was killed is removed
-// and made anew. Invalid with `error` set when the folder takes no new file.
-UniqueFd createTemporary(const std::string &tmp, const Target &t, int &error) {
+// Creates this save's own temporary file under a name no other save uses,
+// and tells its path. Invalid with `error` set when the folder takes no new
+// file.
+UniqueFd createTemporary(const std::string &path, const Target &t, std::string &tmp, int &error) {
     // A new slot file gets the usual mode; a replacement starts private and
     // takes the old file's bits once open.
     const mode_t mode = t.exists ? (S_IRUSR | S_IWUSR) : 0666;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+        tmp = temporaryPathFor(path);
         UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
         if (fd.valid()) {
             takeOverAttributes(fd.get(), t);
             return fd;
         }
         error = errno;
-        if (error != EEXIST || ::unlink(tmp.c_str()) != 0)
+        if (error != EEXIST)
             break;
     }
     return UniqueFd();
+}
+
+bool isTemporaryName(const std::string &entry, const std::string &name) {
+    const std::string head = "." + name + ".";
+    return entry.size() >= head.size() + 3 && entry.starts_with(head) && entry.ends_with(".tmp");
+}
+
+// Removes the temporaries of saves of `path` that were killed: only those
+// untouched for longer than any live save takes, never one being written.
+void removeLeftovers(const std::string &path) {
+    const std::string folder = folderOf(path);
+    const std::string name = nameOf(path);
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    int seen = 0;
+    for (const dirent *e = ::readdir(dir.get()); e && seen < LEFTOVER_SCAN_LIMIT;
+         e = ::readdir(dir.get()), ++seen) {
+        if (!isTemporaryName(e->d_name, name))
+            continue;
+        const std::string leftover = folder + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(leftover.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+            now - st.st_mtime > STALE_TEMPORARY_SECONDS)
+            ::unlink(leftover.c_str());
+    }
 }
 
 // After the rename, the folder's entry must reach the disk too. Only an I/O
@@ -256,11 +303,12 @@ FileSave saveBeside(const Target &t, const std::string &tmp, UniqueFd fd, std::s
         ::unlink(tmp.c_str());
         return failed(text::whyNotReplaced(errnoText(error)));
     }
-    if (!syncFolder(folderOf(t.path), why))
-        return failed(why);
+    // Installed: the file holds the new bytes, so the save is not reported
+    // failed; a folder that cannot be synced is still told.
     FileSave s;
     s.saved = true;
     s.notKept = std::move(notKept);
+    syncFolder(folderOf(t.path), s.why);
     return s;
 }
 
@@ -268,7 +316,8 @@ FileSave saveBeside(const Target &t, const std::string &tmp, UniqueFd fd, std::s
 
 std::string temporaryPathFor(const std::string &path) {
     const std::string folder = folderOf(path);
-    const std::string name = "." + nameOf(path) + ".tmp";
+    const std::string name = "." + nameOf(path) + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(saveSerial.fetch_add(1)) + ".tmp";
     return path.find('/') == std::string::npos ? name : folder + (folder == "/" ? "" : "/") + name;
 }
 
@@ -282,9 +331,10 @@ FileSave saveDataFile(const std::string &path, std::string_view bytes,
         return failed(why);
     if (t.exists && !writableByUs(t))
         return failed(text::whyCannotWrite(errnoText(EACCES)));
-    const std::string tmp = temporaryPathFor(t.path);
+    removeLeftovers(t.path);
+    std::string tmp;
     int error = 0;
-    UniqueFd fd = createTemporary(tmp, t, error);
+    UniqueFd fd = createTemporary(t.path, t, tmp, error);
     if (fd.valid())
         return saveBeside(t, tmp, std::move(fd), bytes, keepOriginalAs);
     if (!t.exists)

@@ -3,13 +3,16 @@
 // locked folders, failed writes and syncs, and the backup of the old file.
 #include "app/core/atomic_file.h"
 #include "app/core/storage_test_seam.h"
+#include "app/core/stored_file.h"
 #include "storage_support.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace storage_test;
 
@@ -141,22 +144,81 @@ TEST_F(AtomicFileTest, WhatIsNoRegularFileIsLeftAlone) {
             << entries[static_cast<qsizetype>(i)].toStdString();
 }
 
-// A save killed after making its temporary file leaves it behind; the next
-// save makes it anew, and a link planted under its name leads nowhere.
-TEST_F(AtomicFileTest, TemporaryFileLeftBehindIsMadeAnew) {
+// A save killed after making its temporary file leaves it behind; a later
+// save removes it once it is older than any live save, and a link planted
+// under such a name leads nowhere. A fresh one may be another save's at work.
+TEST_F(AtomicFileTest, TemporaryFileLeftBehindIsRemovedOnceStale) {
     const QString temporary = QString::fromStdString(temporaryPathFor(at("slots").toStdString()));
-    EXPECT_EQ(temporary, at(".slots.tmp"));
+    EXPECT_TRUE(temporary.startsWith(at(".slots.")) && temporary.endsWith(".tmp"))
+        << temporary.toStdString();
+    EXPECT_NE(temporaryPathFor(at("slots").toStdString()), temporary.toStdString());
+    const QString earlierFixedName = at(".slots.tmp");
     writeBytes(at("slots"), OLD_BYTES);
-    writeBytes(temporary, "half a save");
+    for (const QString &leftover : {temporary, earlierFixedName}) {
+        writeBytes(leftover, "half a save");
+        ASSERT_TRUE(ageEntry(leftover));
+    }
+    writeBytes(at(".slots.live.tmp"), "a save at work");
     expectSaved(save(at("slots")), false);
     EXPECT_EQ(readBytes(at("slots")), NEW_BYTES);
-    EXPECT_EQ(folderEntries(dir.path()), QStringList{"slots"});
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{".slots.live.tmp", "slots"}));
+    ASSERT_TRUE(QFile::remove(at(".slots.live.tmp")));
 
     writeBytes(at("victim"), "not ours");
-    ASSERT_TRUE(QFile::link(QStringLiteral("victim"), temporary));
+    ASSERT_TRUE(QFile::link(QStringLiteral("victim"), earlierFixedName));
+    ASSERT_TRUE(ageEntry(earlierFixedName));
     expectSaved(save(at("slots")), false);
     EXPECT_EQ(readBytes(at("victim")), "not ours");
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{"slots", "victim"}));
+}
+
+// Three processes save one file at once. Every save is reported saved, and
+// what a writer reads right after its save is a whole image: its own, or one
+// another writer saved after it (last writer wins), never an older own one.
+TEST_F(AtomicFileTest, ThreeProcessesSavingOneFileEachReportTheTruth) {
+    constexpr int kWriters = 3;
+    constexpr int kSaves = 150;
+    constexpr std::size_t kSize = 352;
+    const std::string path = at("lasers.laser").toStdString();
+    // "writer W save S" padded to the size with the writer's own letter.
+    const auto image = [&](int writer, int save) {
+        std::string text = "writer " + std::to_string(writer) + " save " + std::to_string(save);
+        text.resize(kSize, static_cast<char>('a' + writer));
+        return text;
+    };
+    // 0: all true; 1: a save reported failed; 2: a torn or stale image read.
+    const auto writerRun = [&](int writer) {
+        for (int save = 0; save < kSaves; ++save) {
+            if (!saveDataFile(path, image(writer, save)).saved)
+                return 1;
+            const StoredFileRead r = readStoredFile(path, kSize + 1);
+            int w = -1;
+            int s = -1;
+            if (r.status != StoredFileStatus::Read ||
+                std::sscanf(r.bytes.c_str(), "writer %d save %d", &w, &s) != 2 || w < 0 ||
+                w >= kWriters || r.bytes != image(w, s) || (w == writer && s != save))
+                return 2;
+        }
+        return 0;
+    };
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            ::_exit(writerRun(writer));
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const std::string last = readStoredFile(path, kSize + 1).bytes;
+    EXPECT_EQ(last.rfind("writer ", 0), 0u);
+    EXPECT_NE(last.find(" save " + std::to_string(kSaves - 1)), std::string::npos) << last;
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"lasers.laser"}); // no temporary left
 }
 
 TEST_F(AtomicFileTest, FailedWriteOrSyncLeavesTheOldFile) {

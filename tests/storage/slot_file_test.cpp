@@ -496,7 +496,9 @@ TEST_F(SlotFileTest, LinkToADeviceIsNeverReplaced) {
 
 TEST_F(SlotFileTest, TemporaryFileLeftByAKilledSaveIsRemovedByTheNext) {
     writeBytes(CFG, numberedImage());
-    writeBytes(QString::fromStdString(temporaryPathFor(SLOT_FILE_NAME)), "half a save");
+    const QString leftover = QString::fromStdString(temporaryPathFor(SLOT_FILE_NAME));
+    writeBytes(leftover, "half a save");
+    ASSERT_TRUE(ageEntry(leftover));
     LoadScanData();
     LaserScans[2][2].scanTime = 9.5;
     SaveScanData();

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -220,6 +222,15 @@ inline EntryKind entryKind(const QString &path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev, st.st_ino};
+}
+
+// Sets the entry's (not its link target's) times an hour back, as a
+// temporary file left by a save killed long ago has them.
+inline bool ageEntry(const QString &path) {
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 } // namespace storage_test
