@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
@@ -139,12 +138,8 @@ void writeLasers(const std::filesystem::path &path, const std::vector<LaserRecor
     const std::vector<std::string> problems = laserTableProblems(table);
     if (!problems.empty())
         raiseLaserFileError(where, problems);
-    // One save at a time in this process: a save goes through a temporary file
-    // of a fixed name beside the file, which two threads saving it at once
-    // would share.
-    static std::mutex saving;
+    // Each save writes a temporary of its own: threads saving at once need no lock.
     const FileSave saved = inCore([&](const CoreSession &) {
-        const std::lock_guard<std::mutex> oneSave(saving);
         return isJsonLaserPath(where) ? saveDataFile(where, laserTableToJson(table))
                                       : saveLaserFile(where, table);
     });
