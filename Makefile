@@ -6,7 +6,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAU
 build_dir = $(if $(filter dev,$(1)),build,build-$(1))
 BUILD_DIR = $(call build_dir,$(PRESET))
 
-.PHONY: all deps configure build run run-tango test asan tsan bench fuzz screenshot format format-check clean
+.PHONY: all deps configure build run run-tango test asan tsan bench fuzz fuzz-long screenshot format format-check clean
 
 all: build
 
@@ -87,6 +87,12 @@ fuzz:
 	    build-fuzz/corpus/$$f $$seeds || failed="$$failed $$f"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzz: failed:$$failed"; exit 1; fi
+
+# The long run for a quiet machine: an hour per fuzzer unless FUZZ_SECONDS
+# (given on the command line or in the environment) says otherwise.
+FUZZ_LONG_SECONDS = $(if $(filter command line environment,$(origin FUZZ_SECONDS)),$(FUZZ_SECONDS),3600)
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS)
 
 screenshot: build
 	@scripts/install-deps --screenshot

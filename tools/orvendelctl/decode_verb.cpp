@@ -2,9 +2,9 @@
 // stream decoder the simulator listens with.
 #include "app/core/decode/command_fields.h"
 #include "app/core/decode/decoder.h"
-#include "app/core/hex_text.h"
 #include "tools/orvendelctl/bounded_input.h"
 #include "tools/orvendelctl/exit_codes.h"
+#include "tools/orvendelctl/hex_words.h"
 #include "tools/orvendelctl/line_reader.h"
 #include "tools/orvendelctl/messages.h"
 #include "tools/orvendelctl/numbers.h"
@@ -52,20 +52,6 @@ std::optional<std::string> readOptions(const Args &args, DecodeOptions &out) {
     }
     out.json = parsed.isSet(kJson);
     out.words = parsed.positional;
-    return std::nullopt;
-}
-
-// The bytes of the words, or why they are not hex pairs.
-std::optional<std::string> appendHex(const std::vector<std::string> &words,
-                                     std::vector<std::uint8_t> &bytes) {
-    for (const std::string &word : words) {
-        for (const std::string &piece : splitOnBlanks(word)) {
-            const auto parsed = parseHexPairs(piece);
-            if (!parsed)
-                return msg::ctl::notHex(piece);
-            bytes.insert(bytes.end(), parsed->begin(), parsed->end());
-        }
-    }
     return std::nullopt;
 }
 
@@ -152,7 +138,7 @@ int runDecode(const Args &args) {
         words.push_back(in.bytes);
     }
     std::vector<std::uint8_t> bytes;
-    if (auto bad = appendHex(words, bytes))
+    if (auto bad = appendHexWords(words, bytes))
         return usageError(name, *bad, msg::ctl::kDecodeUsage);
     if (bytes.empty())
         return usageError(name, msg::ctl::kNoCommands, msg::ctl::kDecodeUsage);
