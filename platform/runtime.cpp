@@ -5,6 +5,7 @@
 #include "platform/tcp_events.h"
 
 #include <QApplication>
+#include <clocale>
 #include <cstddef>
 #include <memory>
 
@@ -57,7 +58,13 @@ Runtime *runtime() {
 }
 
 Runtime &startRuntime(char *argv[], bool makeApplication) {
-    return theRuntime.make(argv, makeApplication);
+    Runtime &rt = theRuntime.make(argv, makeApplication);
+    // Qt sets the C library's locale from the environment when the
+    // application is made; under a decimal-comma locale every number the
+    // core formats or reads (plan texts, journal, files) would change its
+    // form. Qt's own widgets follow QLocale, which this leaves alone.
+    std::setlocale(LC_NUMERIC, "C");
+    return rt;
 }
 
 void endRuntime() {
