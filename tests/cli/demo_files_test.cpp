@@ -61,27 +61,27 @@ TEST(DemoFiles, DisplayCheckTellsWhatIsMissingBeforeAnythingIsBuilt) {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         bare.remove(QString::fromLatin1(name));
     const QString script = sourceFile(QStringLiteral("scripts/run-demo"));
-    const Outcome none = testsupport::runProgram(script, {QStringLiteral("--check-display")},
-                                                 {{}, bare, {}});
+    const Outcome none =
+        testsupport::runProgram(script, {QStringLiteral("--check-display")}, {{}, bare, {}});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("no display found"), std::string::npos) << none.err;
     EXPECT_NE(none.err.find("xvfb-run make run"), std::string::npos) << none.err;
 
-    const Outcome named = testsupport::runProgram(
-        script,
-        {QStringLiteral("--check-display"), QStringLiteral("--"), QStringLiteral("-platform"),
-         QStringLiteral("offscreen")},
-        {{}, bare, {}});
+    const Outcome named =
+        testsupport::runProgram(script,
+                                {QStringLiteral("--check-display"), QStringLiteral("--"),
+                                 QStringLiteral("-platform"), QStringLiteral("offscreen")},
+                                {{}, bare, {}});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out + named.err, "");
 
     QProcessEnvironment desktop = bare;
     desktop.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
-    EXPECT_EQ(testsupport::runProgram(script, {QStringLiteral("--check-display")},
-                                      {{}, desktop, {}})
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(script, {QStringLiteral("--check-display")}, {{}, desktop, {}})
+            .exitCode,
+        0);
 }
 
 TEST(DemoFiles, SimulatorListensForTheLasersOfAJsonFile) {
