@@ -102,6 +102,10 @@ class JournalPrograms : public ::testing::Test {
             QStringList{verb, "--laser-file", laserFile(), "--laser", "1"} + values, {{}, env, {}});
         EXPECT_EQ(ctl.exitCode, 3) << ctl.err;
         env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(ORVENDEL_PYTHON_PATH));
+        if (const QString preload = QStringLiteral(ORVENDEL_PYTHON_PRELOAD); !preload.isEmpty()) {
+            env.insert(QStringLiteral("LD_PRELOAD"), preload);
+            env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        }
         const testsupport::ProgramRun python = testsupport::runProgram(
             QStringLiteral(ORVENDEL_PYTHON), {"-c", kScript, laserFile(), verb}, {{}, env, {}});
         EXPECT_EQ(python.exitCode, 0) << python.err;
