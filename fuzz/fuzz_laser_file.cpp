@@ -95,8 +95,9 @@ void checkSlotFile(const std::string &path, std::string_view file) {
     const std::size_t whole = std::min<std::size_t>(image.bytes.size() / SCAN_RECORD_SIZE, 20);
     fuzzRequire(load.filled == whole, "every whole record of the image is taken");
     fuzzRequire((load.status == SlotLoad::Read) == (whole == 20), "read whole or reported short");
-    fuzzRequire(load.keepOriginal == (image.cut || whole < 20),
-                "a file the save would lose bytes of is kept");
+    // A text-mode reading is a guess: the original is kept as well.
+    fuzzRequire(load.keepOriginal == (image.cut || whole < 20 || image.textMode),
+                "a file the save would lose bytes of, or read as text, is kept");
     fuzzRequire(slotFileImage(table).compare(0, whole * SCAN_RECORD_SIZE, image.bytes, 0,
                                              whole * SCAN_RECORD_SIZE) == 0,
                 "the table holds the image's records");
