@@ -1,6 +1,7 @@
 #include "platform/display_probe.h"
 
 #include "platform/posix/system_error_text.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/ui_messages.h"
 
 #include <arpa/inet.h>
@@ -69,32 +70,16 @@ std::optional<XDisplayName> parseDisplay(const std::string &display) {
     return name;
 }
 
-// A socket closed with its scope.
-class Socket {
-  public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // 0 when the address accepts a connection within the time limit, else the errno.
 int tryConnect(const sockaddr *address, socklen_t length, int timeoutMs) {
-    const Socket s(socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (s.fd() < 0)
+    const UniqueFd s(socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!s.valid())
         return errno;
-    if (connect(s.fd(), address, length) == 0)
+    if (connect(s.get(), address, length) == 0)
         return 0;
     if (errno != EINPROGRESS && errno != EAGAIN)
         return errno;
-    pollfd p{s.fd(), POLLOUT, 0};
+    pollfd p{s.get(), POLLOUT, 0};
     const int ready = poll(&p, 1, timeoutMs);
     if (ready < 0)
         return errno;
@@ -102,7 +87,7 @@ int tryConnect(const sockaddr *address, socklen_t length, int timeoutMs) {
         return ETIMEDOUT;
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+    if (getsockopt(s.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
         return errno;
     return error;
 }
