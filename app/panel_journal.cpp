@@ -80,6 +80,8 @@ std::string reportDelivery(JournalEntry entry, const DeliveryOutcome &delivery, 
     std::string text = controllerStatusText(clock, entry, commands, delivery.bytes, first);
     if (entry.outcome == JournalOutcome::Sent)
         text += remark;
+    if (!delivery.note.empty())
+        text += " " + delivery.note;
     journalAndShow(entry, text);
     return clock;
 }

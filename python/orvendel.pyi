@@ -79,6 +79,10 @@ class DecodeError(ValueError):
 class JournalWarning(UserWarning):
     """The operator journal could not be written; the action went on."""
 
+class ControllerWarning(UserWarning):
+    """A fault of the controller settings file, or a close that the default
+    "ending" judged by the controller's TCP stack alone."""
+
 class Laser:
     """One laser of a laser file, every byte of its 88-byte record kept.
 

@@ -1,5 +1,6 @@
 #include "app/core/controller_actions.h"
 
+#include "app/core/controller_settings.h"
 #include "app/core/cp1252.h"
 #include "app/core/device_link.h"
 #include "app/core/journal.h"
@@ -10,6 +11,8 @@
 #include "platform/posix/stdio_window.h"
 #include "platform/posix/tcpsupport.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -60,6 +63,37 @@ void noteSteps(DeliveryOutcome &outcome, const CommandList &list, int connected,
     outcome.cause = linkCauseText(failure, listBytes(list));
 }
 
+// True the first time a controller is named in this process.
+bool firstNoteFor(const std::string &key) {
+    static std::mutex lock;
+    static std::set<std::string> noted;
+    const std::lock_guard<std::mutex> held(lock);
+    return noted.insert(key).second;
+}
+
+// The note for a close that the default ending judged by the controller's TCP
+// stack alone; empty for every other close.
+std::string endingNote(const DeliveryOutcome &outcome, const LaserProperty &record, bool closed) {
+    const TcpCloseWay way = tcpLastCloseWay();
+    const bool telling =
+        closed ? way == TcpCloseWay::Acknowledged : way == TcpCloseWay::ResetAfterAll;
+    if (!telling ||
+        deliveryEndingFor(laserText(record.host), record.port) != TcpEnding::Acknowledged)
+        return {};
+    const std::string key = controllerKey(outcome.host, outcome.port);
+    if (!firstNoteFor(key))
+        return {};
+    return closed ? msg::link::noteAcknowledgedOnly(key, controllerSettingsPath())
+                  : msg::link::noteResetAfterAll(key, controllerSettingsPath());
+}
+
+const LaserProperty *recordOf(const LaserProperty &record) {
+    return &record;
+}
+const LaserProperty *recordOf(int laser) {
+    return laser >= 0 && laser < LASER_COUNT ? &LaserProperties[laser] : nullptr;
+}
+
 // One conversation with the controller of laser (an index or a record).
 template <typename Laser>
 int deliver(const Laser &laser, const CommandList &list, DeliveryOutcome *outcome) {
@@ -75,6 +109,8 @@ int deliver(const Laser &laser, const CommandList &list, DeliveryOutcome *outcom
         noteTarget(*outcome, laser);
         noteSteps(*outcome, list, connected, written, closed);
         outcome->lines = printed.lines();
+        if (const LaserProperty *record = recordOf(laser); record && connected == 0 && written == 0)
+            outcome->note = endingNote(*outcome, *record, closed == 0);
     }
     return written + closed;
 }

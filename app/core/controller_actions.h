@@ -28,6 +28,11 @@ struct DeliveryOutcome {
     int port = 0;
     std::vector<std::string> lines; // printed lines, line breaks dropped
     std::string cause;              // empty on success
+    // Said once per controller in a process: the default ending judged this
+    // close by what the controller's TCP stack showed alone (a reset after
+    // every byte was acknowledged, or no close at all), and the setting that
+    // would judge it otherwise. Empty otherwise.
+    std::string note;
 
     bool failed() const { return !failures.empty(); }
     // "NAME HOST:PORT: CAUSE" (the name left out when empty).

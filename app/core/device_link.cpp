@@ -1,5 +1,6 @@
 #include "app/core/device_link.h"
 
+#include "app/core/controller_settings.h"
 #include "app/core/link_messages.h"
 #include "app/tables.h"
 #include "platform/posix/stdio_window.h"
@@ -50,6 +51,8 @@ unsigned int tcpConnect(const LaserProperty &record, int *result) {
                            TCP_Comm_Callback, nullptr, TCP_CONNECT_TIMEOUT_MS);
     if (connected < 0)
         printConnectionError(connected);
+    else
+        tcpSetConversationEnding(handle, deliveryEndingFor(host, record.port));
     if (result != nullptr)
         *result = connected < 0 ? connected : 0;
     return handle;

@@ -2,6 +2,7 @@
 #include "app/core/journal.h"
 
 #include "app/core/journal_messages.h"
+#include "app/core/user_folders.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/unique_fd.h"
 
@@ -22,38 +23,6 @@ namespace {
 // given up: a holder writes one line, so only a stuck one holds it this long.
 constexpr auto kLockWait = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(2);
-
-std::string homeFolder() {
-    const char *home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
-        found->pw_dir && *found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
-// Makes the folder and the missing ones above it, private to the user as
-// data folders are.
-bool makeFolders(const std::string &folder, std::string &why) {
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = msg::journal::cannotMakeFolder(part, systemErrorText(errno));
-            return false;
-        }
-    }
-    struct stat st {};
-    const int fault = ::stat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (fault != 0)
-        why = msg::journal::cannotMakeFolder(folder, systemErrorText(fault));
-    return fault == 0;
-}
 
 bool lockWithin(int fd, std::string &why) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
@@ -130,11 +99,8 @@ bool appendLine(const std::string &path, const std::string &line, std::string &w
 } // namespace
 
 std::string defaultJournalPath() {
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::string(data) + "/orvendel/journal.jsonl";
-    const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.local/share/orvendel/journal.jsonl";
+    const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? std::string() : data + "/orvendel/journal.jsonl";
 }
 
 Journal::Journal(std::string program) : program_(std::move(program)), path_(defaultJournalPath()) {}

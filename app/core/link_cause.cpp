@@ -50,6 +50,8 @@ std::string linkCauseText(const TcpFailure &failure, int listBytes) {
     case TcpFailureKind::TimedOut:
         return failure.connected ? msg::link::causeTimedOutWriting(failure.limitMs, progress)
                                  : msg::link::causeTimedOut(failure.limitMs);
+    case TcpFailureKind::NotClosed:
+        return msg::link::causeNotClosed(failure.limitMs);
     case TcpFailureKind::Reset:
         return msg::link::causeReset(progress);
     case TcpFailureKind::Closed:

@@ -1,6 +1,7 @@
 #include "platform/posix/socket_steps.h"
 
 #include "platform/posix/tcp_error_codes.h"
+#include "platform/posix/tcp_failure.h"
 #include "platform/posix/tcpsupport.h"
 
 #include <algorithm>
@@ -190,27 +191,58 @@ int awaitAcknowledged(int fd, LinkDeadline deadline) {
     }
 }
 
-int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, milliseconds grace) {
+namespace {
+
+// A reset during the close: a delivery only for a controller that ends with a
+// reset, and only once every byte was acknowledged.
+int resetVerdict(int fd, int error, const DeliveryRule &rule, TcpCloseWay &way) {
+    const long long acknowledged = acknowledgedBytes(fd, rule.written);
+    if (acknowledged >= 0 && static_cast<std::size_t>(acknowledged) == rule.written) {
+        way = TcpCloseWay::ResetAfterAll;
+        if (rule.ending == TcpEnding::Reset)
+            return 0;
+    }
+    return tcpErrorFor(TcpStep::Close, error);
+}
+
+// Every byte acknowledged: whether that alone, by now, is a delivery.
+bool acknowledgedSuffices(const DeliveryRule &rule, bool graceOver) {
+    switch (rule.ending) {
+    case TcpEnding::Acknowledged:
+        return graceOver;
+    case TcpEnding::Reset:
+        return true; // what may follow, a close or a reset, fails nothing
+    case TcpEnding::Close:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, const DeliveryRule &rule,
+                    TcpCloseWay &way) {
     GrowingPause pause;
     bool finQueued = false;
     std::optional<LinkDeadline> graceEnd;
+    way = TcpCloseWay::None;
     for (;;) {
         if (const int error = pendingError(fd); error != 0)
-            return tcpErrorFor(TcpStep::Close, error);
+            return resetVerdict(fd, error, rule, way);
         if (!peerEnded) {
             const PeerProbe probe = probePeer(fd);
             if (probe.side == PeerSide::Failed)
-                return tcpErrorFor(TcpStep::Close, probe.error);
+                return resetVerdict(fd, probe.error, rule, way);
             peerEnded = probe.side == PeerSide::Ended;
         }
         if (!finQueued && queuedBytes(fd, SIOCOUTQNSD) == 0) {
             // Refused only when the connection is already gone: a reset whose
             // error was read before this close.
             if (::shutdown(fd, SHUT_WR) != 0)
-                return tcpErrorFor(TcpStep::Close, errno == ENOTCONN ? ECONNRESET : errno);
+                return resetVerdict(fd, errno == ENOTCONN ? ECONNRESET : errno, rule, way);
             finQueued = true;
             // A reset in answer to our last bytes comes within the grace.
-            graceEnd = Clock::now() + grace;
+            graceEnd = Clock::now() + rule.grace;
         }
         // Once queued, our end of stream takes one sequence number of its own.
         const int unacknowledged = queuedBytes(fd, SIOCOUTQ);
@@ -218,11 +250,18 @@ int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, milliseconds 
             return kTCP_GeneralIOErr;
         const bool allAcknowledged = finQueued && unacknowledged <= 1;
         const LinkDeadline now = Clock::now();
-        if (allAcknowledged && (peerEnded || now >= *graceEnd))
+        if (allAcknowledged && peerEnded) {
+            way = TcpCloseWay::ControllerClosed;
             return 0;
+        }
+        if (allAcknowledged && acknowledgedSuffices(rule, now >= *graceEnd || now >= deadline)) {
+            way = TcpCloseWay::Acknowledged;
+            return 0;
+        }
         if (now >= deadline)
-            return allAcknowledged ? 0 : kTCP_TimeOutErr;
-        const LinkDeadline wakeBy = allAcknowledged ? std::min(*graceEnd, deadline) : deadline;
+            return kTCP_TimeOutErr;
+        const bool graceAhead = allAcknowledged && rule.ending == TcpEnding::Acknowledged;
+        const LinkDeadline wakeBy = graceAhead ? std::min(*graceEnd, deadline) : deadline;
         // After the controller's end of stream the descriptor stays readable:
         // only pause then, or the wait would spin.
         waitFor(peerEnded ? -1 : fd, POLLIN | POLLRDHUP, pause, wakeBy);

@@ -3,6 +3,7 @@
 // until its deadline and answers in the TCP layer's codes.
 #pragma once
 
+#include "platform/posix/tcpsupport.h"
 #include "platform/posix/unique_fd.h"
 
 #include <chrono>
@@ -40,14 +41,24 @@ int sendWithin(int fd, const void *data, std::size_t size, LinkDeadline deadline
 // so far: 0, a reset's code, or kTCP_TimeOutErr at the deadline.
 int awaitAcknowledged(int fd, LinkDeadline deadline);
 
+// What the close of a conversation holds for a delivery.
+struct DeliveryRule {
+    TcpEnding ending = TcpEnding::Acknowledged;
+    std::size_t written = 0;           // bytes handed to the kernel
+    std::chrono::milliseconds grace{}; // TcpEnding::Acknowledged: no reset within it
+};
+
 // The close's confirmation. Ends our sending side once every byte has left
 // our buffers, then waits for the first of: the controller's end of stream
-// with every byte acknowledged (0); a reset (its code); every byte
-// acknowledged and no reset within the grace after our end of stream left (0,
-// a controller that keeps the conversation open); the deadline with bytes
-// unacknowledged (time-out).
-// `peerEnded`: the controller had already ended its sending side.
-int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, std::chrono::milliseconds grace);
+// with every byte acknowledged (0); a reset (its code, or 0 for a controller
+// that ends with a reset once every byte was acknowledged); every byte
+// acknowledged, with no reset within the grace after our end of stream left
+// where the controller may keep the conversation open, or at once where it
+// ends with a reset (0); the deadline (time-out, kept for a controller that
+// must close). `way` tells how it ended; `peerEnded`: the controller had
+// already ended its sending side.
+int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, const DeliveryRule &rule,
+                    TcpCloseWay &way);
 
 // Drops the connection with a reset, so that no byte still queued reaches
 // the controller after we gave up on it.

@@ -29,6 +29,8 @@ struct Conversation {
     std::size_t written = 0;
     // The errno of unreportedFailure, when the descriptor gave one.
     int unreportedErrno = 0;
+    // How the controller ends its conversations: what the close confirms.
+    TcpEnding ending = TcpEnding::Acknowledged;
 };
 
 using ConversationTable = std::map<unsigned int, Conversation>;

@@ -77,6 +77,7 @@ TcpFailure failureOf(int code, int osError, std::chrono::milliseconds limit, boo
 
 void tcpForgetFailure() {
     firstFailure = {};
+    tcpForgetCloseWay();
 }
 
 TcpFailure tcpFirstFailure() {
@@ -96,4 +97,11 @@ void noteConversationFailure(int code, int osError, std::chrono::milliseconds li
     if (conversation.socket.valid())
         firstFailure.acknowledged =
             acknowledgedBytes(conversation.socket.get(), conversation.written);
+}
+
+void noteCloseNotSeen(std::chrono::milliseconds limit, const Conversation &conversation) {
+    if (noted())
+        return;
+    noteConversationFailure(kTCP_TimeOutErr, 0, limit, conversation);
+    firstFailure.kind = TcpFailureKind::NotClosed;
 }

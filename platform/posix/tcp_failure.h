@@ -13,6 +13,12 @@ void noteConnectFailure(int code, int osError, std::chrono::milliseconds limit);
 void noteConversationFailure(int code, int osError, std::chrono::milliseconds limit,
                              const Conversation &conversation);
 
+// A controller that must close acknowledged every byte but did not close
+// within `limit`.
+void noteCloseNotSeen(std::chrono::milliseconds limit, const Conversation &conversation);
+// Forgets how the thread's last close ended (tcpLastCloseWay).
+void tcpForgetCloseWay();
+
 // Bytes of ours that the peer's TCP acknowledged on a connected socket, the
 // handshake and our end of stream not counted; -1 when the system will not say.
 long long acknowledgedBytes(int fd, std::size_t written);

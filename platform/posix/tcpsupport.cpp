@@ -26,10 +26,13 @@
 // reset (the controller must not read a later command against a wrong
 // boundary); later writes on it give -14.
 //
-// The close confirms delivery (see confirmDelivery): the controller ending
-// the conversation after taking every byte, or a controller that keeps it
-// open having acknowledged every byte with no reset within a short grace, is
-// a success; a reset is -14, nothing acknowledged within the limit is -11.
+// The close confirms delivery (see confirmDelivery) by the conversation's
+// ending. By default the controller ending the conversation after taking
+// every byte, or a controller that keeps it open having acknowledged every
+// byte with no reset within a short grace, is a success; a reset is -14,
+// nothing acknowledged within the limit is -11. A controller that must close
+// fails with -11 when no close comes by the limit; for one that ends with a
+// reset, that reset is a success once every byte was acknowledged.
 // A failure that a write has already returned is not returned again by the
 // close, which then only lets the conversation go.
 //
@@ -126,6 +129,9 @@ int writeBytes(Conversation &conversation, const void *data, unsigned int size,
     return 0;
 }
 
+// How the thread's last close ended, for tcpLastCloseWay().
+thread_local TcpCloseWay lastCloseWay = TcpCloseWay::None;
+
 int closeConversation(Conversation &conversation) {
     if (conversation.failureReported || !conversation.socket.valid())
         return 0;
@@ -134,9 +140,14 @@ int closeConversation(Conversation &conversation) {
                                 kCloseTimeout, conversation);
         return conversation.unreportedFailure;
     }
+    const DeliveryRule rule{conversation.ending, conversation.written, kDeliveryGrace};
     const int code = confirmDelivery(conversation.socket.get(), conversation.peerEnded,
-                                     deadlineAfter(kCloseTimeout), kDeliveryGrace);
-    if (code < 0)
+                                     deadlineAfter(kCloseTimeout), rule, lastCloseWay);
+    if (code == kTCP_TimeOutErr && conversation.ending == TcpEnding::Close &&
+        acknowledgedBytes(conversation.socket.get(), conversation.written) ==
+            static_cast<long long>(conversation.written))
+        noteCloseNotSeen(kCloseTimeout, conversation);
+    else if (code < 0)
         noteConversationFailure(code, code == kTCP_TimeOutErr ? 0 : lastMappedErrno(),
                                 kCloseTimeout, conversation);
     if (code == kTCP_TimeOutErr)
@@ -232,6 +243,22 @@ int DisconnectFromTCPServer(unsigned int conversationHandle) {
     if (conversation.watched)
         watchedSetChanged();
     return closeConversation(conversation);
+}
+
+bool tcpSetConversationEnding(unsigned int conversationHandle, TcpEnding ending) {
+    Conversation *conversation = findConversation(conversationHandle);
+    if (!conversation)
+        return false;
+    conversation->ending = ending;
+    return true;
+}
+
+TcpCloseWay tcpLastCloseWay() {
+    return lastCloseWay;
+}
+
+void tcpForgetCloseWay() {
+    lastCloseWay = TcpCloseWay::None;
 }
 
 void tcpServiceConversation(unsigned int handle) {

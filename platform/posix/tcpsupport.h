@@ -54,7 +54,36 @@ int ClientTCPWrite(unsigned int conversationHandle, const void *dataPointer, uns
 // confirm what was written: 0 when it took every byte, a negative error code
 // when it reset the conversation or acknowledged nothing in time (an unknown
 // or already closed handle included). The conversation is gone either way.
+// What counts as taking every byte is the conversation's ending, below.
 int DisconnectFromTCPServer(unsigned int conversationHandle);
+
+// How a controller ends its conversations, which decides what the close
+// counts as delivered. Nothing on the wire tells a controller that read every
+// byte from one whose TCP stack only acknowledged them, so its operator says.
+enum class TcpEnding {
+    // Its own close; or, for a controller that keeps the conversation open,
+    // every byte acknowledged and no reset within a short grace.
+    Acknowledged,
+    // Only its own close within the close limit: a reset fails (-14), and so
+    // does no close by the limit (-11).
+    Close,
+    // It ends every conversation with a reset: one that comes once every byte
+    // was acknowledged is a delivery, one before that a failure.
+    Reset,
+};
+// Sets the ending of an open conversation (Acknowledged until then). False
+// for a handle that names no open conversation.
+bool tcpSetConversationEnding(unsigned int conversationHandle, TcpEnding ending);
+
+// How the thread's last close came to its result, for telling an operator
+// what the controller did. Forgotten by tcpForgetFailure().
+enum class TcpCloseWay {
+    None,             // no close confirmed anything (a failure before, or none yet)
+    ControllerClosed, // the controller ended the conversation with every byte acknowledged
+    Acknowledged,     // every byte acknowledged; the controller neither closed nor reset
+    ResetAfterAll,    // the controller reset once every byte was acknowledged
+};
+TcpCloseWay tcpLastCloseWay();
 
 // For an event loop that delivers the conversation events: the descriptors
 // to watch for reading, and the call to make when one is readable. Nothing
@@ -87,6 +116,7 @@ enum class TcpFailureKind {
     HostNotFound, // the name is unknown, or no name server answers
     Refused,      // nothing listens at the port
     TimedOut,     // a limit passed: lookup, handshake, write or close
+    NotClosed,    // every byte acknowledged, but no close came by the close limit
     Reset,        // the controller reset the conversation
     Closed,       // the controller hung up before taking every byte
     Unreachable,  // no route to the host or its network

@@ -47,6 +47,8 @@ std::unique_ptr<ControllerCore> fromFile(const std::filesystem::path &path, cons
 void settle(const ActionOutcome &out) {
     if (out.journalWhy)
         warnJournal(*out.journalWhy);
+    for (const std::string &note : out.notes)
+        warnController(note);
     if (out.kind == ActionOutcome::Kind::Refused)
         raiseRefused(out.refusal);
     if (out.kind == ActionOutcome::Kind::Failed)

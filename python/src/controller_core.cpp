@@ -42,7 +42,12 @@ void settleDelivery(ActionOutcome &out, int sum, const CoreSession &session) {
     if (sum != 0) {
         out.kind = ActionOutcome::Kind::Failed;
         out.lines = session.printedLines();
+    } else {
+        for (std::string line : session.printedLines())
+            out.notes.push_back(line.substr(0, line.find_last_not_of('\n') + 1));
     }
+    if (!out.delivery.note.empty())
+        out.notes.push_back(out.delivery.note);
 }
 
 void fillJournalOutcome(JournalEntry &entry, const ActionOutcome &out) {

@@ -25,6 +25,9 @@ struct ActionOutcome {
     std::vector<std::string> lines;        // Failed: what the link and the action printed
     DeliveryOutcome delivery;              // Failed: its cause, target and printed lines
     std::optional<std::string> journalWhy; // the journal could not be written (said once)
+    // Sent: what the core printed all the same (a fault of the controller
+    // settings), and the delivery's note; each said as a warning.
+    std::vector<std::string> notes;
 };
 
 class ControllerCore {

@@ -111,6 +111,13 @@ class DecodeError(ValueError):
 
 class JournalWarning(UserWarning):
     """The operator journal could not be written; the action went on."""
+
+
+class ControllerWarning(UserWarning):
+    """What an action showed of its controller's settings: a fault of the
+    controller settings file (controllers.json), or a close that the default
+    "ending" judged by what the controller's TCP stack showed alone, with the
+    setting that would judge it otherwise."""
 )PY";
 
 py::object moduleAttr(const char *name) {
@@ -168,4 +175,8 @@ void raiseDecodeError(py::list commands, py::dict error) {
 
 void warnJournal(const std::string &why) {
     py::module_::import("warnings").attr("warn")(why, moduleAttr("JournalWarning"));
+}
+
+void warnController(const std::string &what) {
+    py::module_::import("warnings").attr("warn")(what, moduleAttr("ControllerWarning"));
 }

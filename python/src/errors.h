@@ -31,6 +31,8 @@ struct LinkFailure {
 
 // Tells a script, through Python's warnings, that the journal was not written.
 void warnJournal(const std::string &why);
+// Says what an action showed of its controller's settings (ControllerWarning).
+void warnController(const std::string &what);
 
 // The fields of a refusal as Python dicts: {"field", "message", "range"}.
 pybind11::list refusalFields(const std::vector<PlanRefusal> &fields);

@@ -112,6 +112,14 @@ def sim(start_sim):
 
 
 @pytest.fixture(autouse=True)
+def config_home(tmp_path, monkeypatch):
+    """No controller settings of the user's reach a test: each has its own folder."""
+    home = tmp_path / "config"
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(home))
+    return home / "orvendel" / "controllers.json"
+
+
+@pytest.fixture(autouse=True)
 def journal_home(tmp_path, monkeypatch):
     """Every test journals into its own folder, never into the real home."""
     home = tmp_path / "data"

@@ -42,9 +42,10 @@ class FailureCauseCli : public ::testing::Test {
         return f;
     }
 
-    // The leading line, the link's lines after it, and the object agree.
-    static void expectReport(const Failure &f, const std::string &target,
-                             const std::string &cause) {
+    // The leading line, the link's lines after it, and the object agree. A
+    // last line about the controller's ending may follow; it goes to `note`.
+    static void expectReport(const Failure &f, const std::string &target, const std::string &cause,
+                             std::string *note = nullptr) {
         EXPECT_EQ(f.run.exitCode, 3) << f.run.err;
         const std::size_t end = f.run.err.find('\n');
         ASSERT_NE(end, std::string::npos) << f.run.err;
@@ -59,12 +60,17 @@ class FailureCauseCli : public ::testing::Test {
         std::string lines;
         for (const json &line : f.object["messages"])
             lines += line.get<std::string>() + "\n";
-        EXPECT_EQ(f.run.err.substr(end + 1), lines);
+        const std::string after = f.run.err.substr(end + 1);
+        EXPECT_EQ(after.substr(0, lines.size()), lines);
         EXPECT_EQ(lines.rfind("TCP Connection Error: ", 0) == 0 ||
                       lines.rfind("Error sending Data\n", 0) == 0 ||
                       lines.rfind("Error Closing Socket\n", 0) == 0,
                   true)
             << lines;
+        const std::string rest = after.substr(std::min(lines.size(), after.size()));
+        EXPECT_TRUE(rest.empty() || rest.rfind("The controller ", 0) == 0) << rest;
+        if (note != nullptr)
+            *note = rest;
     }
 
     QTemporaryDir dir_;
@@ -101,8 +107,13 @@ TEST_F(FailureCauseCli, ResetByTheController) {
     options.holdUntilQueued = 30;
     const testsupport::LoopbackPeer peer(options);
     const Failure f = load("127.0.0.1", peer.port());
-    expectReport(f, "Probe 127.0.0.1:" + std::to_string(peer.port()),
-                 "reset by the controller after 30 of 30 bytes");
+    const std::string key = "127.0.0.1:" + std::to_string(peer.port());
+    std::string note;
+    expectReport(f, "Probe " + key, "reset by the controller after 30 of 30 bytes", &note);
+    // Every byte acknowledged before the reset: the default ending names the
+    // setting for firmware that always ends so.
+    EXPECT_NE(note.find("set \"ending\": \"reset\" for " + key + " in "), std::string::npos)
+        << note;
 }
 
 // The simulator hangs up after 5 bytes, with the rest of the list unread:

@@ -55,6 +55,7 @@ void takeDelivery(ActionReport &report, int sum, const DeliveryOutcome &delivery
                   const CoreCall &call) {
     report.bytes = delivery.bytes;
     report.commands = commands;
+    report.note = delivery.note;
     if (sum == 0 && delivery.failures.empty())
         return;
     report.outcome = JournalOutcome::Failed;
@@ -91,6 +92,8 @@ void OffsetLockCore::settle(JournalEntry &entry, ActionReport &report) {
     const std::string first = report.messages.empty() ? "" : report.messages.front();
     report.statusLine =
         controllerStatusText(statusClock(now), entry, report.commands, report.bytes, first);
+    if (!report.note.empty())
+        report.statusLine += " " + report.note;
     report.journalLine = journalLine(kProgram, entry, now);
     report.journalWhy = journal_.append(entry, now);
     last_ = report.outcome;

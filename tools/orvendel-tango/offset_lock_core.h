@@ -36,6 +36,7 @@ struct ActionReport {
     int bytes = 0;                     // written to the controller
     int commands = 0;                  // in the list written
     std::string hostPort;              // the controller's address, "host:port"
+    std::string note;                  // what the close showed of the controller's ending
     std::string statusLine;
     std::string journalLine;
     std::optional<std::string> journalWhy;  // the journal could not be written (said once)

@@ -99,6 +99,10 @@ int deliver(JournalEntry &entry, const std::function<int(DeliveryOutcome *)> &se
     }
     if (delivery.failed())
         reportFailure(delivery, printed);
+    else
+        writeErr(printed); // only what is not the link's: a fault of the controller settings
+    if (!delivery.note.empty())
+        writeErr(delivery.note + "\n");
     settleDelivery(entry, delivery);
     recordAction(entry, journal, json);
     return delivery.failed() ? EXIT_LINK : EXIT_DONE;

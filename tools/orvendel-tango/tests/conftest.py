@@ -12,6 +12,14 @@ LASERS = [("Cooler 780", (20, 6, 6)), ("Repumper", (0, 0, 0)), ("Probe 852", (40
 
 
 @pytest.fixture(autouse=True)
+def config_home(tmp_path, monkeypatch):
+    """No controller settings of the user's reach a test: each has its own folder."""
+    home = tmp_path / "config"
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(home))
+    return home / "orvendel" / "controllers.json"
+
+
+@pytest.fixture(autouse=True)
 def journal_home(tmp_path, monkeypatch):
     """The server journals into the test's folder, never into the real home."""
     home = tmp_path / "data"
