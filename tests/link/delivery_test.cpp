@@ -1,14 +1,20 @@
 // Whether a controller really took what an action sent: the RAM load, the DDS
 // reset and the flash save against controllers that read everything, hang up
 // early, reset, end only their sending side, or never close, with the exact
-// lines the operator sees and the error sum the action goes by.
+// lines the operator sees and the error sum the action goes by; and against
+// firmware that ends every conversation with a reset and a controller that
+// takes the connection late and hangs up, under each ending its operator may
+// set for it.
 #include "app/core/controller_actions.h"
+#include "app/core/controller_settings.h"
 #include "app/core/event_list.h"
 #include "app/panel.h"
 #include "app/tables.h"
 #include "platform/posix/stdio_window.h"
 #include "platform/posix/tcpsupport.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
 #include <functional>
@@ -103,7 +109,7 @@ std::size_t earlyHangUpBytes(const Action &action) {
 }
 
 class Delivery : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         saved_ = LaserProperties[kLaser];
         LaserProperty &laser = LaserProperties[kLaser];
@@ -126,10 +132,18 @@ class Delivery : public ::testing::Test {
         return action.run();
     }
 
+    // The ending the operator set for the peer's host:port, in the settings
+    // file every program reads.
+    void setEnding(const LoopbackPeer &peer, TcpEnding ending) {
+        ASSERT_EQ(saveDeliveryEnding("127.0.0.1", peer.port(), ending), "");
+    }
+
     Lines lines_;
 
   private:
     LaserProperty saved_{};
+    testsupport::TempFolder config_;
+    testsupport::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.path()};
 };
 
 // Waits until the peer has seen the conversation end (it may keep it open).
@@ -237,4 +251,137 @@ TEST_F(Delivery, ControllersThatHangUpEarlyNeverCountAsDelivered) {
                 if (HasFailure())
                     return;
             }
+}
+
+// How long the late controller lets a connection wait before it reads:
+// beyond the 100 ms in which the default ending still looks for a reset.
+constexpr int kLateMs = 150;
+
+struct EndingCase {
+    const char *peer;
+    TcpEnding ending;
+    // Every possible outcome; the first is the one expected on an idle machine.
+    std::vector<std::function<Outcome(const Action &)>> outcomes;
+    bool readsAll; // the controller read every byte (else one byte, or none)
+};
+
+const auto kDelivered = [](const Action &) { return Outcome{0, {}}; };
+const auto kResetAtClose = [](const Action &a) {
+    return Outcome{kTCP_ConnectionClosed, kResetLines + a.ownLines};
+};
+
+LoopbackPeer::Options peerFor(const EndingCase &c, const Action &action) {
+    LoopbackPeer::Options options;
+    if (c.readsAll) {
+        options.mode = Mode::ResetAfterRead;
+        return options;
+    }
+    options.mode = Mode::CloseAfter;
+    options.closeAfterBytes = std::min<std::size_t>(1, action.wire.size() - 1);
+    options.holdUntilQueued = static_cast<std::size_t>(action.wire.size());
+    options.lateMs = kLateMs;
+    return options;
+}
+
+// Runs every action kRounds times against the case's peer under its ending.
+void runEndingCases(Delivery &test, const std::vector<EndingCase> &cases) {
+    for (const EndingCase &c : cases)
+        for (const Action &action : actions())
+            for (int round = 0; round < kRounds; ++round) {
+                SCOPED_TRACE(std::string(c.peer) + ", ending \"" + endingName(c.ending) + "\", " +
+                             action.name + ", round " + std::to_string(round));
+                const LoopbackPeer::Options options = peerFor(c, action);
+                LoopbackPeer peer(options);
+                test.setEnding(peer, c.ending);
+                const Outcome outcome{test.runAgainst(peer, action), test.lines_};
+                bool possible = false;
+                for (const auto &expected : c.outcomes)
+                    possible |= outcome == expected(action);
+                EXPECT_TRUE(possible)
+                    << outcome.sum << " " << ::testing::PrintToString(outcome.lines);
+                EXPECT_TRUE(peer.waitForClosed(0));
+                const std::size_t reads = c.readsAll ? static_cast<std::size_t>(action.wire.size())
+                                                     : options.closeAfterBytes;
+                const PeerConnection seen = seenBy(peer);
+                EXPECT_EQ(seen.received, action.wire.left(static_cast<qsizetype>(reads)));
+                EXPECT_TRUE(seen.closedByPeer);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+}
+
+// Firmware that resets every conversation once it has read it: a failure
+// unless its operator set the "reset" ending.
+TEST_F(Delivery, FirmwareThatEndsWithAResetDeliversUnderTheResetEnding) {
+    runEndingCases(*this,
+                   {
+                       {"reads all, then resets", TcpEnding::Acknowledged, {kResetAtClose}, true},
+                       {"reads all, then resets", TcpEnding::Close, {kResetAtClose}, true},
+                       {"reads all, then resets", TcpEnding::Reset, {kDelivered}, true},
+                   });
+}
+
+// A controller that takes the connection late and hangs up after one byte,
+// the rest unread. Its TCP stack acknowledged every byte at once, so the
+// default ending counts it as delivered once its grace has passed, and so
+// does "reset"; only "close", which waits for the controller's own close,
+// sees the hang-up for what it is.
+TEST_F(Delivery, ALateHangUpFailsOnlyUnderTheCloseEnding) {
+    const char *peer = "takes the connection late, reads a byte, hangs up";
+    runEndingCases(*this, {
+                              {peer, TcpEnding::Acknowledged, {kDelivered, kResetAtClose}, false},
+                              {peer, TcpEnding::Close, {kResetAtClose}, false},
+                              {peer, TcpEnding::Reset, {kDelivered}, false},
+                          });
+}
+
+// A controller that keeps the conversation open after reading it all fails
+// the "close" ending once the close limit passes: it never said it was done.
+TEST_F(Delivery, TheCloseEndingWaitsForTheControllersClose) {
+    for (const Action &action : actions()) {
+        SCOPED_TRACE(action.name);
+        LoopbackPeer peer({Mode::KeepOpen, 0, {}, 0, 0, 0});
+        setEnding(peer, TcpEnding::Close);
+        EXPECT_EQ(runAgainst(peer, action), kTCP_TimeOutErr);
+        EXPECT_EQ(lines_, Lines({"Error Closing Socket\n", "Time Out Err\n"}) + action.ownLines);
+        EXPECT_EQ(seenBy(peer).received, action.wire);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The failure's cause says what the controller did, and the default ending's
+// note names the setting once per controller.
+TEST_F(Delivery, OutcomesNameWhatTheControllerDid) {
+    auto build = std::make_shared<EventListBuild>(
+        buildEventList(LaserProperties[kLaser], MODE_CONST_FREQ, 3000.0, 0.0, 0.0));
+    const auto deliver = [&](LoopbackPeer &peer) {
+        LaserProperties[kLaser].port = peer.port();
+        DeliveryOutcome outcome;
+        deliverCommandList(kLaser, build->list, &outcome);
+        return outcome;
+    };
+    LoopbackPeer keepsOpen({Mode::KeepOpen, 0, {}, 0, 0, 0});
+    setEnding(keepsOpen, TcpEnding::Close);
+    EXPECT_EQ(deliver(keepsOpen).cause,
+              "every byte acknowledged, but not closed by the controller within 1000 ms");
+
+    LoopbackPeer resets({Mode::ResetAfterRead, 0, {}, 0, 0, 0});
+    const std::string key = "127.0.0.1:" + std::to_string(resets.port());
+    const DeliveryOutcome first = deliver(resets);
+    EXPECT_EQ(first.cause, "reset by the controller after 30 of 30 bytes");
+    EXPECT_NE(
+        first.note.find("set \"ending\": \"reset\" for " + key + " in " + controllerSettingsPath()),
+        std::string::npos)
+        << first.note;
+    EXPECT_EQ(deliver(resets).note, ""); // said once
+    setEnding(resets, TcpEnding::Reset);
+    const DeliveryOutcome set = deliver(resets);
+    EXPECT_FALSE(set.failed()) << set.cause;
+    EXPECT_EQ(set.note, "");
+
+    LoopbackPeer neverCloses({Mode::KeepOpen, 0, {}, 0, 0, 0});
+    const DeliveryOutcome grace = deliver(neverCloses);
+    EXPECT_FALSE(grace.failed());
+    EXPECT_NE(grace.note.find("set \"ending\": \"close\""), std::string::npos) << grace.note;
 }

@@ -186,8 +186,10 @@ void LoopbackPeer::releaseHeldClients() {
         int queued = 0;
         if (::ioctl(client.fd.get(), FIONREAD, &queued) != 0)
             queued = 0;
-        if (static_cast<std::size_t>(queued) < options_.holdUntilQueued &&
-            now - client.accepted < std::chrono::milliseconds(kHoldLimitMs))
+        const auto held = now - client.accepted;
+        const bool waiting = static_cast<std::size_t>(queued) < options_.holdUntilQueued ||
+                             held < std::chrono::milliseconds(options_.lateMs);
+        if (waiting && held < std::chrono::milliseconds(kHoldLimitMs))
             continue;
         client.released = true;
         if (options_.mode == Mode::Reset)
@@ -217,7 +219,7 @@ void LoopbackPeer::accept() {
     if (options_.mode == Mode::HalfClose)
         ::shutdown(fd.get(), SHUT_WR);
     Client client{std::move(fd), index, std::chrono::steady_clock::now()};
-    const bool holds = options_.holdUntilQueued > 0 &&
+    const bool holds = (options_.holdUntilQueued > 0 || options_.lateMs > 0) &&
                        (options_.mode == Mode::CloseAfter || options_.mode == Mode::Reset);
     if (!holds && options_.mode == Mode::Reset) {
         reset(client);
@@ -251,7 +253,10 @@ bool LoopbackPeer::serve(Client &client) {
             client.idle = true; // held open until the peer goes
             return true;
         }
-        finish(client, false);
+        if (options_.mode == Mode::ResetAfterRead)
+            reset(client);
+        else
+            finish(client, false);
         return false;
     }
     bool reachedLimit = false;

@@ -54,6 +54,9 @@ class LoopbackPeer {
         Reset,      // reset the connection without reading a byte
         HalfClose,  // end our sending side at once, then read like Record
         KeepOpen,   // read everything, and never close, even after the client's end
+        // Read everything until the client's end, then reset instead of
+        // closing: firmware that ends every conversation so.
+        ResetAfterRead,
     };
     struct Options {
         Mode mode = Mode::Record;
@@ -64,6 +67,9 @@ class LoopbackPeer {
         // (or kHoldLimitMs passed), so that the client's writes are all in
         // first. 0 acts at once.
         std::size_t holdUntilQueued = 0;
+        // CloseAfter and Reset: besides, act no sooner than this long after
+        // accepting: a controller that takes the connection late.
+        int lateMs = 0;
     };
     static constexpr int kHoldLimitMs = 3000;
     static constexpr std::size_t kRecordLimit = 16 * 1024 * 1024;
