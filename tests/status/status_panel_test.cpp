@@ -3,6 +3,7 @@
 // controller, the journal read back as JSON from a temporary data folder.
 #include "app/actions.h"
 #include "app/callbacks.h"
+#include "app/core/controller_settings.h"
 #include "app/laser_file.h"
 #include "app/panel.h"
 #include "app/panel_looks.h"
@@ -495,3 +496,40 @@ TEST_F(StatusPanel, RunLampAfterAFlashRunKeepsItsColourAndSaysWhy) {
 }
 
 } // namespace
+
+// Firmware that resets every conversation once it has read it: a flash save
+// fails by default, the status line names the setting that fits such
+// firmware, and once it is set the same save is taken and the panel moves on.
+TEST_F(StatusPanel, AFlashSaveToFirmwareThatEndsWithAResetNeedsTheResetEnding) {
+    const testsupport::TempFolder config;
+    const testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", config.path());
+    testsupport::LoopbackPeer::Options options;
+    options.mode = testsupport::LoopbackPeer::Mode::ResetAfterRead;
+    const testsupport::LoopbackPeer firmware(options);
+    LaserProperties[kClosedLaser] = laserAt("Resetter", firmware.port());
+    const std::string key = hostPort(kClosedLaser);
+    setPanel(kClosedLaser, 3000.0, 0.0, 0.0);
+
+    controllerState = STATE_RAM_LOADED;
+    press("FLASH_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_RAM_LOADED);
+    EXPECT_TRUE(statusRed());
+    const std::string failed = statusAfterClock();
+    EXPECT_EQ(
+        failed.rfind("Flash save slot 2  Resetter  " + key + "  failed: Connection Closed", 0), 0u)
+        << failed;
+    EXPECT_NE(
+        failed.find("set \"ending\": \"reset\" for " + key + " in " + controllerSettingsPath()),
+        std::string::npos)
+        << failed;
+
+    ASSERT_EQ(saveDeliveryEnding("127.0.0.1", firmware.port(), TcpEnding::Reset), "");
+    press("FLASH_LOAD_CALLBACK");
+    EXPECT_EQ(controllerState, STATE_FLASH_SAVED);
+    EXPECT_FALSE(statusRed());
+    EXPECT_EQ(statusAfterClock().find("ending"), std::string::npos) << statusAfterClock();
+    ASSERT_TRUE(firmware.waitUntil([](const std::vector<testsupport::PeerConnection> &all) {
+        return all.size() == 2 && !all[1].open;
+    }));
+    EXPECT_EQ(firmware.connections()[1].received, QByteArray("\xC2\x02", 2));
+}
