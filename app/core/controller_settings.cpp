@@ -10,6 +10,7 @@
 #include "platform/posix/stdio_window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -179,7 +180,10 @@ std::string saveDeliveryEnding(std::string_view host, int port, TcpEnding ending
         return msg::link::settingsNotSaved("controllers.json", msg::link::kSettingsNoHome);
     json document = json::object();
     const StoredFileRead read = readStoredFile(path, kSettingsLimit + 1);
-    if (read.status != StoredFileStatus::Missing) {
+    // A file in the way of the folders: making them says so.
+    const bool absent = read.status == StoredFileStatus::Missing ||
+                        (read.status == StoredFileStatus::CannotOpen && read.error == ENOTDIR);
+    if (!absent) {
         std::string fault = read.status == StoredFileStatus::Read ? "" : read.why;
         if (fault.empty() && read.bytes.size() > kSettingsLimit)
             fault = msg::link::kSettingsTooLarge;
