@@ -1,6 +1,7 @@
 """Controllers driven through the core's link against the real simulator:
 what arrives, what a failure reports, and what the journal keeps."""
 
+import json
 import re
 import socket
 import subprocess
@@ -338,3 +339,36 @@ def test_a_journal_that_cannot_be_written_is_told_once_and_stops_nothing(sim, tm
     assert str(told[0].message).startswith(f"The journal {blocker}/orvendel/journal.jsonl cannot be written: ")
     sim.wait_for_closes(2)
     assert sim.connections() == {1: ["A1"], 2: ["A1"]}
+
+
+def test_the_ending_set_for_a_controller_decides_a_late_hang_up(start_sim, config_home):
+    """A controller that takes the connection late and hangs up after one byte:
+    its TCP stack acknowledged all 30, so the default ending counts the load
+    as delivered and warns once; the "close" ending sees the hang-up."""
+    late = start_sim("--accept-delay", "300", "--close-after", "1")
+    key = f"127.0.0.1:{late.port}"
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        orvendel.Controller(laser_at(late.port)).ram_load("const", 3000)
+        orvendel.Controller(laser_at(late.port)).ram_load("const", 3000)
+    said = [str(w.message) for w in caught if w.category is orvendel.ControllerWarning]
+    assert len(said) == 1 and f'set "ending": "close" for {key} in {config_home}' in said[0], said
+
+    config_home.parent.mkdir(parents=True)
+    config_home.write_text(json.dumps({key: {"ending": "close"}}))
+    with pytest.raises(orvendel.LinkError) as failed:
+        orvendel.Controller(laser_at(late.port)).ram_load("const", 3000)
+    assert failed.value.lines == ["Error Closing Socket\n", "Connection Closed\n"]
+    assert failed.value.cause == "reset by the controller after 30 of 30 bytes"
+
+
+def test_a_settings_file_at_fault_is_a_warning_and_stops_nothing(sim, config_home):
+    config_home.parent.mkdir(parents=True)
+    config_home.write_text('{"127.0.0.1:1": {"ending": "clos"}}')
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        orvendel.Controller(laser_at(sim.port)).ram_load("const", 3000)
+    assert [str(w.message) for w in caught if w.category is orvendel.ControllerWarning] == [
+        f'The controller settings {config_home}, line 1: "ending" of "127.0.0.1:1" is "clos", '
+        'not "acknowledged", "close" or "reset"; that entry is ignored'
+    ]
