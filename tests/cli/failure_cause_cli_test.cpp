@@ -5,7 +5,9 @@
 #include "tests/cli/ctl_support.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/worked_example.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -125,6 +127,28 @@ TEST_F(FailureCauseCli, DroppedByTheController) {
     const Failure f = load("127.0.0.1", sim.port(0));
     expectReport(f, "Probe 127.0.0.1:" + std::to_string(sim.port(0)),
                  "(reset|closed) by the controller after ([5-9]|[12][0-9]|30) of 30 bytes");
+}
+
+// Controller firmware that reads the whole conversation to our end of stream
+// and then resets it: every byte arrived, and still the load failed.
+TEST_F(FailureCauseCli, ResetAfterReadingEverything) {
+    testsupport::SimProcess sim({"--dds-clock", "1000", "--reset-after-read"});
+    ASSERT_TRUE(sim.start()) << sim.diagnostics().toStdString();
+    const Failure f = load("127.0.0.1", sim.port(0));
+    expectReport(f, "Probe 127.0.0.1:" + std::to_string(sim.port(0)),
+                 "reset by the controller after 30 of 30 bytes");
+    EXPECT_NE(f.run.err.find("Error Closing Socket\nConnection Closed\n"), std::string::npos)
+        << f.run.err;
+
+    ASSERT_TRUE(sim.waitForConnectionClosed()) << sim.diagnostics().toStdString();
+    QStringList hex;
+    for (const std::string &line : testsupport::workedExampleLines())
+        hex << QString::fromStdString(line);
+    EXPECT_EQ(sim.commandHex(), hex); // every command decoded before the reset
+    const QJsonObject close = sim.linesOfKind("close").first();
+    EXPECT_EQ(close["reason"].toString(), "reset after read");
+    EXPECT_EQ(close["bytes"].toInt(), 30);
+    EXPECT_TRUE(sim.errors().isEmpty());
 }
 
 } // namespace

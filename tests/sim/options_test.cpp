@@ -58,12 +58,24 @@ TEST(SimOptions, CommandLine) {
     EXPECT_EQ(run.options.faults.acceptDelayMs, 20);
     EXPECT_EQ(run.options.faults.closeDelayMs, 30);
     EXPECT_EQ(run.options.exitAfterConnections, 3);
+    EXPECT_FALSE(run.options.faults.resetAfterRead);
+    EXPECT_FALSE(run.options.limits.maxConnections.has_value()); // the descriptor limit decides
+    EXPECT_EQ(run.options.limits.idleTimeoutMs, 60000);
+
+    const ParseResult limited =
+        parseArguments({"orvendel-sim", "--listen", "0", "--max-connections", "8", "--idle-timeout",
+                        "0", "--reset-after-read", "--close-delay", "5"});
+    ASSERT_EQ(limited.status, ParseResult::Status::Run) << limited.text;
+    EXPECT_EQ(limited.options.limits.maxConnections, 8);
+    EXPECT_EQ(limited.options.limits.idleTimeoutMs, 0);
+    EXPECT_TRUE(limited.options.faults.resetAfterRead);
 
     const ParseResult help = parseArguments({"orvendel-sim", "--help"});
     EXPECT_EQ(help.status, ParseResult::Status::Help);
     for (const char *option :
          {"--listen", "--laser-file", "--dds-clock", "--jsonl", "--refuse", "--stall",
-          "--close-after", "--accept-delay", "--close-delay", "--exit-after-connections"})
+          "--close-after", "--accept-delay", "--close-delay", "--exit-after-connections",
+          "--reset-after-read", "--max-connections", "--idle-timeout"})
         EXPECT_NE(help.text.find(option), std::string::npos) << option;
 
     const std::vector<QStringList> refused = {
@@ -80,6 +92,13 @@ TEST(SimOptions, CommandLine) {
         {"orvendel-sim", "--listen", "0", "--refuse", "--close-delay", "20"},
         {"orvendel-sim", "--listen", "0", "--stall", "--close-delay", "20"},
         {"orvendel-sim", "--listen", "0", "--exit-after-connections", "0"},
+        {"orvendel-sim", "--listen", "0", "--refuse", "--reset-after-read"},
+        {"orvendel-sim", "--listen", "0", "--stall", "--reset-after-read"},
+        {"orvendel-sim", "--listen", "0", "--max-connections", "0"},
+        {"orvendel-sim", "--listen", "0", "--max-connections", "1000001"},
+        {"orvendel-sim", "--listen", "0", "--max-connections", "many"},
+        {"orvendel-sim", "--listen", "0", "--idle-timeout", "-1"},
+        {"orvendel-sim", "--listen", "0", "--idle-timeout", "86400001"},
         {"orvendel-sim", "--listen", "0", "--bogus"},
         {"orvendel-sim", "--listen", "0", "stray"},
     };

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -36,6 +37,12 @@ SimProcess::~SimProcess() {
         process_->kill();
         process_->waitForFinished(1000);
     }
+}
+
+void SimProcess::setDescriptorLimit(int descriptors) {
+    const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+    // Runs in the child between fork and exec: setrlimit is safe there.
+    process_->setChildProcessModifier([limit] { ::setrlimit(RLIMIT_NOFILE, &limit); });
 }
 
 bool SimProcess::start(int timeoutMs) {

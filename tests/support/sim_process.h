@@ -41,6 +41,10 @@ class SimProcess {
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
 
+    // Before start(): the simulator runs with this many descriptors at most
+    // (its RLIMIT_NOFILE, soft and hard), as on a host with a low limit.
+    void setDescriptorLimit(int descriptors);
+
     // Starts the simulator and waits for its "ready" line. False when it could
     // not start or ended first (see diagnostics()).
     bool start(int timeoutMs = 10000);

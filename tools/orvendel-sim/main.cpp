@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
     sim::SimOutput output(options.jsonl ? sim::OutputMode::JsonLines : sim::OutputMode::Human);
     for (const std::string &note : plan.notes)
         output.note(note);
-    sim::SimServer server(plan.listeners, options.faults, options.exitAfterConnections, output);
+    sim::SimServer server(plan.listeners, options.faults, options.limits,
+                          options.exitAfterConnections, output);
     std::string error;
     if (!server.start(error))
         return cannotStart(error);

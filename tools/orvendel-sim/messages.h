@@ -113,6 +113,14 @@ inline constexpr char kStreamError[] = "stream error";
 inline constexpr char kCloseAfter[] = "close-after";
 inline constexpr char kListFull[] = "event list full";
 inline constexpr char kShutdown[] = "shutdown";
+inline constexpr char kIdleTimeout[] = "idle timeout";
+inline constexpr char kResetAfterRead[] = "reset after read";
+
+// A listener that found no descriptor for a new connection, with the system's reason.
+inline std::string acceptBackOff(int listener, const std::string &why, int ms) {
+    return "listener " + std::to_string(listener) + ": cannot accept (" + why +
+           "); accepting again in " + std::to_string(ms) + " ms";
+}
 
 } // namespace msg::sim
 
@@ -132,9 +140,10 @@ inline std::string badNumber(const char *option, const std::string &value, const
     return std::string(option) + " " + value + ": expected " + expected;
 }
 inline constexpr char kRefuseExclusive[] =
-    "--refuse cannot be combined with --stall, --close-after, --accept-delay or --close-delay";
+    "--refuse cannot be combined with --stall, --close-after, --accept-delay, --close-delay or "
+    "--reset-after-read";
 inline constexpr char kStallExclusive[] =
-    "--stall cannot be combined with --close-after or --close-delay";
+    "--stall cannot be combined with --close-after, --close-delay or --reset-after-read";
 inline std::string unexpectedArgument(const std::string &arg) {
     return "unexpected argument \"" + arg + "\"";
 }

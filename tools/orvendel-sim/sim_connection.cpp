@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/socket.h>
 
 namespace sim {
 
@@ -35,16 +36,30 @@ qint64 readBufferLimit(const FaultOptions &faults, std::uint64_t received) {
         std::min<std::uint64_t>(*faults.closeAfter - received, READ_BUFFER_LIMIT));
 }
 
+// A close that sends a reset (RST) instead of an end of stream (FIN).
+void resetOnClose(int fd) {
+    const linger abortive{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+}
+
 } // namespace
 
+bool holdsSecondDescriptor(const FaultOptions &faults) {
+    return faults.closeDelayMs > 0 || faults.resetAfterRead;
+}
+
 SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
-                             SimOutput &output, const FaultOptions &faults, DoneHandler onDone)
+                             SimOutput &output, const FaultOptions &faults, int idleTimeoutMs,
+                             DoneHandler onDone)
     : id_(id), socket_(std::move(socket)), listener_(listener), output_(output), faults_(faults),
       onDone_(std::move(onDone)), splitter_(listener.clockMHz) {
     // Until start() nothing is read by us; Qt's own buffering stays bounded.
     socket_->setReadBufferSize(readBufferLimit(faults_, 0));
-    if (faults_.closeDelayMs > 0)
+    if (holdsSecondDescriptor(faults_))
         heldOpen_.reset(::fcntl(static_cast<int>(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0));
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleTimeoutMs);
+    QObject::connect(&idle_, &QTimer::timeout, &idle_, [this] { finish(msg::sim::kIdleTimeout); });
 }
 
 SimConnection::~SimConnection() {
@@ -60,6 +75,8 @@ void SimConnection::start() {
         return; // never read: the peer's writes pile up and finally block
     if (faults_.closeAfter && *faults_.closeAfter == 0)
         return close(msg::sim::kCloseAfter);
+    if (idle_.interval() > 0)
+        idle_.start();
     QTcpSocket *s = socket_.get();
     QObject::connect(s, &QTcpSocket::readyRead, s, [this] { readAvailable(); });
     QObject::connect(s, &QTcpSocket::disconnected, s, [this] { peerClosed(); });
@@ -82,6 +99,8 @@ void SimConnection::close(const std::string &reason) {
 
 void SimConnection::readAvailable() {
     std::array<char, READ_CHUNK> buffer;
+    if (idle_.isActive() && socket_->bytesAvailable() > 0)
+        idle_.start(); // anything received counts as activity
     while (!done_ && socket_->bytesAvailable() > 0) {
         qint64 limit = READ_CHUNK;
         if (faults_.closeAfter)
@@ -133,18 +152,29 @@ void SimConnection::peerClosed() {
         return;
     if (!splitter_.finish())
         output_.streamError(listener_.label, id_, *splitter_.error());
-    if (!heldOpen_.valid())
-        return finish(msg::sim::kPeerClosed);
+    if (faults_.closeDelayMs <= 0)
+        return endOfStream();
     closing_ = true;
+    idle_.stop(); // the conversation is over; only the delay is left
     // Precise: a coarse timer may fire a little early, and the close must not.
     QTimer::singleShot(std::chrono::milliseconds(faults_.closeDelayMs), Qt::PreciseTimer,
-                       socket_.get(), [this] { finish(msg::sim::kPeerClosed); });
+                       socket_.get(), [this] { endOfStream(); });
+}
+
+// Our side's answer to the peer's end of stream: an end of ours, or a reset.
+void SimConnection::endOfStream() {
+    if (!faults_.resetAfterRead)
+        return finish(msg::sim::kPeerClosed);
+    if (heldOpen_.valid())
+        resetOnClose(heldOpen_.get());
+    finish(msg::sim::kResetAfterRead);
 }
 
 void SimConnection::finish(const std::string &reason) {
     if (done_)
         return;
     done_ = true;
+    idle_.stop();
     if (started_)
         output_.closed(listener_.label, id_, CloseInfo{received_, commands_, reason});
     socket_->abort();

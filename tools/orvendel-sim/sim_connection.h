@@ -10,6 +10,7 @@
 #include "tools/orvendel-sim/sim_output.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,12 +24,18 @@ struct ListenerContext {
     ControllerModel model;
 };
 
+// Whether a connection keeps a second descriptor of its socket: to close
+// after --close-delay, or to reset with --reset-after-read, past Qt's own
+// close at the peer's end of stream.
+bool holdsSecondDescriptor(const FaultOptions &faults);
+
 class SimConnection {
   public:
     using DoneHandler = std::function<void(int id)>;
 
     SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
-                  SimOutput &output, const FaultOptions &faults, DoneHandler onDone);
+                  SimOutput &output, const FaultOptions &faults, int idleTimeoutMs,
+                  DoneHandler onDone);
     ~SimConnection();
 
     // Starts serving: prints the open line and reads what has arrived.
@@ -41,6 +48,7 @@ class SimConnection {
     void process(std::span<const std::uint8_t> bytes);
     void streamBroken();
     void peerClosed();
+    void endOfStream();
     void finish(const std::string &reason);
 
     int id_;
@@ -49,10 +57,11 @@ class SimConnection {
     SimOutput &output_;
     FaultOptions faults_;
     DoneHandler onDone_;
-    // With --close-delay, a second descriptor of the connection: Qt closes its
-    // own as soon as it reads the peer's end, and this one keeps our side open
-    // until the delay is over.
+    // With --close-delay or --reset-after-read, a second descriptor of the
+    // connection: Qt closes its own as soon as it reads the peer's end, and
+    // this one keeps our side open until the delay is over, or until the reset.
     UniqueFd heldOpen_;
+    QTimer idle_; // restarted by every byte received; closes the connection when it runs out
     StreamSplitter splitter_;
     std::vector<DecodedCommand> batch_; // the commands of one chunk; kept to reuse its room
     std::uint64_t received_ = 0;

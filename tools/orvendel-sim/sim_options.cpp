@@ -10,7 +10,9 @@ namespace sim {
 
 namespace {
 
-constexpr int MAX_DELAY_MS = 600000; // --accept-delay and --close-delay
+constexpr int MAX_DELAY_MS = 600000;          // --accept-delay and --close-delay
+constexpr int MAX_IDLE_TIMEOUT_MS = 86400000; // --idle-timeout: a day
+constexpr int MAX_CONNECTIONS = 1000000;      // --max-connections: beyond any descriptor limit
 
 const char *const DESCRIPTION = R"(
 Stands in for the laser offset-lock controllers: a TCP server that takes the
@@ -64,7 +66,20 @@ Faults for tests
   --close-delay MS     after reading a conversation to its end, wait MS
                        milliseconds before closing, as a controller on a real
                        network answers in milliseconds.
+  --reset-after-read   read each connection to the client's end of stream, then
+                       reset it (an RST instead of a FIN), as controller firmware
+                       that ends every conversation with a reset.
   --exit-after-connections N   end after N connections have been served.
+
+Connections
+  --max-connections N  keep at most N connections open per listener; the next
+                       ones wait in the system's backlog until one ends. Default:
+                       what the process's descriptor limit allows, shared
+                       between the listeners.
+  --idle-timeout MS    close a connection that received nothing for MS
+                       milliseconds (default 60000; 0: never; not under --stall).
+  When the system runs out of descriptors, the listener stops accepting for a
+  moment and tries again; a note says so.
 
 SIGINT and SIGTERM end the simulator cleanly. Exit status: 0 after a normal
 end, 2 when it cannot start (bad arguments, bad laser file, port in use).)";
@@ -80,13 +95,17 @@ struct Parser {
     QCommandLineOption closeAfter{"close-after", "Close each connection after N bytes.", "N"};
     QCommandLineOption acceptDelay{"accept-delay", "Hold new connections MS ms.", "MS"};
     QCommandLineOption closeDelay{"close-delay", "Close MS ms after the peer's end.", "MS"};
+    QCommandLineOption resetAfterRead{"reset-after-read", "Reset after the client's end."};
     QCommandLineOption exitAfter{"exit-after-connections", "End after N connections.", "N"};
+    QCommandLineOption maxConnections{"max-connections", "At most N connections per listener.",
+                                      "N"};
+    QCommandLineOption idleTimeout{"idle-timeout", "Close connections idle MS ms.", "MS"};
     QCommandLineOption help{QStringList{"h", "help"}, "Show this help."};
 
     Parser() {
         qt.setApplicationDescription(QString::fromUtf8(DESCRIPTION));
         qt.addOptions({listen, laserFile, ddsClock, jsonl, refuse, stall, closeAfter, acceptDelay,
-                       closeDelay, exitAfter, help});
+                       closeDelay, resetAfterRead, exitAfter, maxConnections, idleTimeout, help});
     }
 };
 
@@ -126,6 +145,7 @@ bool readDelay(Parser &p, const QCommandLineOption &option, const char *name, in
 bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
     faults.refuse = p.qt.isSet(p.refuse);
     faults.stall = p.qt.isSet(p.stall);
+    faults.resetAfterRead = p.qt.isSet(p.resetAfterRead);
     if (p.qt.isSet(p.closeAfter)) {
         const QString v = p.qt.value(p.closeAfter);
         auto n = integerIn(v, 0, std::numeric_limits<long long>::max());
@@ -138,10 +158,30 @@ bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
         !readDelay(p, p.closeDelay, "--close-delay", faults.closeDelayMs, error))
         return false;
     if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay) ||
-                          p.qt.isSet(p.closeDelay)))
+                          p.qt.isSet(p.closeDelay) || faults.resetAfterRead))
         return rejected(error, msg::sim::kRefuseExclusive);
-    if (faults.stall && (faults.closeAfter || p.qt.isSet(p.closeDelay)))
+    if (faults.stall && (faults.closeAfter || p.qt.isSet(p.closeDelay) || faults.resetAfterRead))
         return rejected(error, msg::sim::kStallExclusive);
+    return true;
+}
+
+bool readLimits(Parser &p, ConnectionLimits &limits, std::string &error) {
+    if (p.qt.isSet(p.maxConnections)) {
+        const QString v = p.qt.value(p.maxConnections);
+        auto n = integerIn(v, 1, MAX_CONNECTIONS);
+        if (!n)
+            return rejected(error, msg::sim::badNumber("--max-connections", v.toStdString(),
+                                                       "a count from 1 to 1000000"));
+        limits.maxConnections = static_cast<int>(*n);
+    }
+    if (p.qt.isSet(p.idleTimeout)) {
+        const QString v = p.qt.value(p.idleTimeout);
+        auto ms = integerIn(v, 0, MAX_IDLE_TIMEOUT_MS);
+        if (!ms)
+            return rejected(error, msg::sim::badNumber("--idle-timeout", v.toStdString(),
+                                                       "milliseconds from 0 to 86400000"));
+        limits.idleTimeoutMs = static_cast<int>(*ms);
+    }
     return true;
 }
 
@@ -207,7 +247,8 @@ ParseResult parseArguments(const QStringList &arguments) {
 
     ParseResult r;
     std::string error;
-    if (!readListeners(p, r.options, error) || !readFaults(p, r.options.faults, error))
+    if (!readListeners(p, r.options, error) || !readFaults(p, r.options.faults, error) ||
+        !readLimits(p, r.options.limits, error))
         return failure(error);
     r.options.jsonl = p.qt.isSet(p.jsonl);
     if (p.qt.isSet(p.exitAfter)) {

@@ -21,6 +21,13 @@ struct FaultOptions {
     std::optional<std::uint64_t> closeAfter; // close each connection after this many bytes
     int acceptDelayMs = 0;                   // hold each new connection this long before serving it
     int closeDelayMs = 0; // after a conversation's end, wait this long before closing our side
+    bool resetAfterRead = false; // read to the peer's end of stream, then reset instead of closing
+};
+
+// How many connections a listener keeps and for how long an idle one is kept.
+struct ConnectionLimits {
+    std::optional<int> maxConnections; // per listener; none: what the descriptor limit allows
+    int idleTimeoutMs = 60000; // close a connection that received nothing this long; 0: never
 };
 
 struct SimOptions {
@@ -29,6 +36,7 @@ struct SimOptions {
     std::optional<double> ddsClockMHz;
     bool jsonl = false;
     FaultOptions faults;
+    ConnectionLimits limits;
     std::optional<int> exitAfterConnections;
 };
 

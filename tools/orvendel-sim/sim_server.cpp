@@ -1,5 +1,6 @@
 #include "tools/orvendel-sim/sim_server.h"
 
+#include "tools/orvendel-sim/connection_budget.h"
 #include "tools/orvendel-sim/messages.h"
 
 #include <QTimer>
@@ -7,8 +8,12 @@
 namespace sim {
 
 SimServer::SimServer(std::vector<ListenerConfig> configs, FaultOptions faults,
-                     std::optional<int> exitAfterConnections, SimOutput &output)
-    : faults_(faults), exitAfter_(exitAfterConnections), output_(output) {
+                     ConnectionLimits limits, std::optional<int> exitAfterConnections,
+                     SimOutput &output)
+    : faults_(faults), limits_(limits), exitAfter_(exitAfterConnections), output_(output) {
+    cap_ = limits_.maxConnections.value_or(
+        sim::connectionCap(descriptorLimit(), configs.size(),
+                           descriptorsPerConnection(holdsSecondDescriptor(faults_))));
     for (ListenerConfig &config : configs) {
         auto listener = std::make_unique<Listener>();
         listener->context =
@@ -29,37 +34,30 @@ bool SimServer::start(std::string &error) {
 }
 
 bool SimServer::bind(Listener &l, std::string &error) {
-    l.server = std::make_unique<QTcpServer>();
-    if (!l.server->listen(l.config.address, l.config.port)) {
+    l.acceptor = std::make_unique<Acceptor>(
+        cap_, [this, &l](std::unique_ptr<QTcpSocket> socket) { serve(l, std::move(socket)); },
+        [this, &l](const std::string &why, int restMs) {
+            output_.note(msg::sim::acceptBackOff(l.context.label.index, why, restMs));
+        });
+    std::string why;
+    if (!l.acceptor->listen(l.config.address, l.config.port, why)) {
         const QString where = l.config.address.toString() + ":" + QString::number(l.config.port);
-        error = msg::sim::cannotListen(where.toStdString(), l.server->errorString().toStdString());
+        error = msg::sim::cannotListen(where.toStdString(), why);
         return false;
     }
-    l.port = l.server->serverPort();
+    l.port = l.acceptor->port();
     output_.listening(l.context.label, l.config.address.toString().toStdString(), l.port,
                       l.config.clockMHz, faults_.refuse);
-    if (faults_.refuse) {
-        l.server->close(); // the port is known and closed: connects are refused
-        return true;
-    }
-    QObject::connect(l.server.get(), &QTcpServer::newConnection, &context_,
-                     [this, &l] { acceptPending(l); });
+    if (faults_.refuse)
+        l.acceptor->close(); // the port is known and closed: connects are refused
     return true;
-}
-
-void SimServer::acceptPending(Listener &l) {
-    while (l.server->hasPendingConnections()) {
-        QTcpSocket *socket = l.server->nextPendingConnection();
-        socket->setParent(nullptr); // owned by its connection from here on
-        serve(l, std::unique_ptr<QTcpSocket>(socket));
-    }
 }
 
 void SimServer::serve(Listener &l, std::unique_ptr<QTcpSocket> socket) {
     const int id = nextId_++;
-    auto connection =
-        std::make_unique<SimConnection>(id, std::move(socket), l.context, output_, faults_,
-                                        [this](int done) { connectionDone(done); });
+    auto connection = std::make_unique<SimConnection>(
+        id, std::move(socket), l.context, output_, faults_, limits_.idleTimeoutMs,
+        [this, &l](int done) { connectionDone(l, done); });
     SimConnection *raw = connection.get();
     connections_.emplace(id, std::move(connection));
     if (faults_.acceptDelayMs <= 0) {
@@ -72,8 +70,9 @@ void SimServer::serve(Listener &l, std::unique_ptr<QTcpSocket> socket) {
     });
 }
 
-void SimServer::connectionDone(int id) {
+void SimServer::connectionDone(Listener &l, int id) {
     ++served_;
+    l.acceptor->connectionEnded(); // its descriptors are closed already
     // The connection may be inside one of its socket's signals: delete it later.
     QMetaObject::invokeMethod(
         &context_, [this, id] { connections_.erase(id); }, Qt::QueuedConnection);

@@ -3,11 +3,11 @@
 // another or at the same time, with the fault modes tests ask for.
 #pragma once
 
+#include "tools/orvendel-sim/acceptor.h"
 #include "tools/orvendel-sim/listener_plan.h"
 #include "tools/orvendel-sim/sim_connection.h"
 
 #include <QObject>
-#include <QTcpServer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,7 +19,7 @@ namespace sim {
 
 class SimServer {
   public:
-    SimServer(std::vector<ListenerConfig> configs, FaultOptions faults,
+    SimServer(std::vector<ListenerConfig> configs, FaultOptions faults, ConnectionLimits limits,
               std::optional<int> exitAfterConnections, SimOutput &output);
     ~SimServer();
     SimServer(const SimServer &) = delete;
@@ -38,6 +38,9 @@ class SimServer {
     // Port actually bound by listener `index` (after start).
     std::uint16_t port(std::size_t index) const { return listeners_.at(index)->port; }
 
+    // Connections each listener keeps open at most.
+    int connectionCap() const { return cap_; }
+
     // The model of listener `index`.
     const ControllerModel &model(std::size_t index) const {
         return listeners_.at(index)->context.model;
@@ -46,17 +49,18 @@ class SimServer {
   private:
     struct Listener {
         ListenerConfig config;
-        std::unique_ptr<QTcpServer> server;
+        std::unique_ptr<Acceptor> acceptor;
         ListenerContext context;
         std::uint16_t port = 0;
     };
 
     bool bind(Listener &listener, std::string &error);
-    void acceptPending(Listener &listener);
     void serve(Listener &listener, std::unique_ptr<QTcpSocket> socket);
-    void connectionDone(int id);
+    void connectionDone(Listener &listener, int id);
 
     FaultOptions faults_;
+    ConnectionLimits limits_;
+    int cap_ = 1;
     std::optional<int> exitAfter_;
     SimOutput &output_;
     std::function<void()> onFinished_;
