@@ -1,5 +1,8 @@
 #include "app/laser_editor.h"
 
+#include "app/core/controller_settings.h"
+#include "app/core/cp1252.h"
+#include "app/core/laser_checks.h"
 #include "app/laser_editor_messages.h"
 #include "app/laser_record_page.h"
 #include "platform/userint.h"
@@ -81,6 +84,28 @@ std::vector<std::string> LaserEditorDialog::problems() const {
     return out;
 }
 
+std::vector<std::string>
+LaserEditorDialog::saveEndings(const LaserProperty (&table)[LASER_COUNT]) const {
+    // What the file says is read for every laser before any is written, so
+    // that two lasers on one controller compare with the same file.
+    TcpEnding held[LASER_COUNT];
+    for (int i = 0; i < LASER_COUNT; ++i)
+        held[i] = deliveryEndingFor(laserText(table[i].host), table[i].port);
+    std::vector<std::string> faults;
+    for (int i = 0; i < LASER_COUNT; ++i) {
+        const LaserProperty &r = table[i];
+        const TcpEnding chosen = pages_[i]->ending();
+        if (laserRecordUnused(r) || chosen == held[i])
+            continue;
+        const std::string why = saveDeliveryEnding(laserText(r.host), r.port, chosen);
+        if (!why.empty())
+            faults.push_back(msg::editor::endingNotSaved(
+                tabs_->tabText(i).toStdString(),
+                controllerKey(cp1252ToUtf8(laserText(r.host)), r.port), endingName(chosen), why));
+    }
+    return faults;
+}
+
 // Wide enough that the four tabs show whole, side by side, without the tab
 // bar's scroll buttons.
 void LaserEditorDialog::fitTabs() {
@@ -126,5 +151,12 @@ bool editLaserTable(LaserProperty (&table)[LASER_COUNT]) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.records(table);
+    const std::vector<std::string> faults = dialog.saveEndings(table);
+    if (!faults.empty()) {
+        std::string text = msg::editor::kEndingNotSavedText;
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            text += (i == 0 ? "" : "\n") + faults[i];
+        MessagePopup(msg::editor::kEndingNotSavedTitle, text.c_str());
+    }
     return true;
 }

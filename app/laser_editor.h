@@ -32,6 +32,11 @@ class LaserEditorDialog : public QDialog {
     QLabel *note() const { return note_; }
     QLabel *noteIcon() const { return noteIcon_; }
 
+    // Writes to controllers.json the ending of each used laser whose choice
+    // differs from what the file holds for its host:port in `table` (the
+    // records as taken); the lines of the endings not saved, for the operator.
+    std::vector<std::string> saveEndings(const LaserProperty (&table)[LASER_COUNT]) const;
+
     // Refused, naming each fault in a pop-up, while a record has one.
     void accept() override;
 
@@ -48,5 +53,6 @@ class LaserEditorDialog : public QDialog {
 
 // Shows the editor over `table`, modal. True, with `table` holding the
 // edited records, when the operator's OK was taken; false on Cancel, with
-// `table` as it was.
+// `table` as it was and controllers.json untouched. An ending that cannot be
+// saved is told in a pop-up; the edited records stand.
 bool editLaserTable(LaserProperty (&table)[LASER_COUNT]);

@@ -26,6 +26,34 @@ inline constexpr char kCp1Label[] = "Charge pump 1";
 inline constexpr char kCp2Label[] = "Charge pump 2";
 inline constexpr char kCp3Label[] = "Charge pump 3";
 
+// How the controller at the laser's host:port ends a conversation, which
+// decides what the link counts as delivered; kept in controllers.json, not in
+// the laser record. Items in the order TcpEnding lists them.
+inline constexpr char kEndingLabel[] = "Conversation ends";
+struct EndingItem {
+    const char *text;
+    const char *tip; // what the ending takes as proof of delivery
+};
+inline constexpr EndingItem kEndingItems[] = {
+    {"acknowledged (default)",
+     "Delivered when the controller closes, or when every byte is acknowledged and no reset "
+     "follows within 100 ms"},
+    {"close", "Delivered only when the controller itself closes within 1000 ms; a reset or no "
+              "close fails"},
+    {"reset", "The controller ends every conversation with a reset: a reset after every byte was "
+              "acknowledged counts as delivered"},
+};
+// OK took the records, but an ending chosen could not be written.
+inline constexpr char kEndingNotSavedTitle[] = "Controller Settings Not Saved";
+inline constexpr char kEndingNotSavedText[] =
+    "The laser settings were taken; these conversation endings were not saved:\n";
+// One ending not saved, led by its tab: "Cooler 780 (10.0.0.1:50101, close): ...".
+inline std::string endingNotSaved(std::string_view tab, std::string_view key,
+                                  std::string_view ending, std::string_view why) {
+    return std::string(tab) + " (" + std::string(key) + ", " + std::string(ending) +
+           "): " + std::string(why);
+}
+
 inline constexpr char kUnusedNote[] =
     "Unused laser: name, host, port and DDS clock are all empty or zero.";
 

@@ -1,5 +1,6 @@
 #include "app/laser_record_page.h"
 
+#include "app/core/controller_settings.h"
 #include "app/core/cp1252.h"
 #include "app/laser_editor_messages.h"
 
@@ -22,6 +23,10 @@ constexpr char HOLDS_OUT_OF_SET[] = "holdsOutOfSet";
 constexpr std::array ALL_FIELDS = {LaserField::Name,     LaserField::Host,  LaserField::Port,
                                    LaserField::DdsClock, LaserField::Spare, LaserField::Cp1,
                                    LaserField::Cp2,      LaserField::Cp3};
+
+// The endings in the order of their items on the page.
+constexpr TcpEnding ENDINGS[] = {TcpEnding::Acknowledged, TcpEnding::Close, TcpEnding::Reset};
+static_assert(std::size(ENDINGS) == std::size(msg::editor::kEndingItems));
 
 std::string shownText(const char (&field)[LASER_TEXT_FIELD]) {
     return cp1252ToUtf8(laserText(field));
@@ -62,7 +67,8 @@ QLineEdit *numberBox(const std::string &shown, LaserNumberValidator::Kind kind, 
 
 LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, RefusalNote note,
                                  QWidget *parent)
-    : QWidget(parent), laser_(laser), loaded_(loaded) {
+    : QWidget(parent), laser_(laser), loaded_(loaded),
+      loadedEnding_(deliveryEndingFor(laserText(loaded.host), loaded.port)) {
     using Kind = LaserNumberValidator::Kind;
     setObjectName(QStringLiteral("laser%1").arg(laser));
     name_ = new QLineEdit(QString::fromStdString(shownText(loaded.name)), this);
@@ -75,6 +81,8 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
     cp1_ = new QComboBox(this);
     cp2_ = new QComboBox(this);
     cp3_ = new QComboBox(this);
+    ending_ = new QComboBox(this);
+    addEndings();
     addChoices(cp1_, kCpSetting1Choices, std::size(kCpSetting1Choices), loaded.cpSetting1);
     addChoices(cp2_, kCpSetting2Choices, std::size(kCpSetting2Choices), loaded.cpSetting2);
     addChoices(cp3_, kCpSetting3Choices, std::size(kCpSetting3Choices), loaded.cpSetting3);
@@ -84,9 +92,9 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
     namespace m = msg::editor;
     auto *form = new QFormLayout;
     const std::pair<const char *, QWidget *> rows[] = {
-        {m::kNameLabel, name_},   {m::kHostLabel, host_},   {m::kPortLabel, port_},
-        {m::kClockLabel, clock_}, {m::kSpareLabel, spare_}, {m::kCp1Label, cp1_},
-        {m::kCp2Label, cp2_},     {m::kCp3Label, cp3_}};
+        {m::kNameLabel, name_},     {m::kHostLabel, host_},   {m::kPortLabel, port_},
+        {m::kEndingLabel, ending_}, {m::kClockLabel, clock_}, {m::kSpareLabel, spare_},
+        {m::kCp1Label, cp1_},       {m::kCp2Label, cp2_},     {m::kCp3Label, cp3_}};
     for (const auto &[label, field] : rows)
         form->addRow(QString::fromUtf8(label), field);
     auto *column = new QVBoxLayout(this);
@@ -102,6 +110,7 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
     cp1_->setObjectName(QStringLiteral("cp1"));
     cp2_->setObjectName(QStringLiteral("cp2"));
     cp3_->setObjectName(QStringLiteral("cp3"));
+    ending_->setObjectName(QStringLiteral("ending"));
     for (QLineEdit *box : {name_, host_, port_, clock_, spare_})
         connect(box, &QLineEdit::textChanged, this, [this, note, box] {
             showFlags();
@@ -117,6 +126,25 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
 
 std::string LaserRecordPage::shownName() const {
     return name_->text().toStdString();
+}
+
+void LaserRecordPage::addEndings() {
+    for (std::size_t i = 0; i < std::size(ENDINGS); ++i) {
+        const msg::editor::EndingItem &item = msg::editor::kEndingItems[i];
+        ending_->addItem(QString::fromUtf8(item.text), static_cast<int>(ENDINGS[i]));
+        ending_->setItemData(static_cast<int>(i), QString::fromUtf8(item.tip), Qt::ToolTipRole);
+    }
+    // The box itself tells what the ending on show takes as delivered.
+    const auto showTip = [this] {
+        ending_->setToolTip(ending_->currentData(Qt::ToolTipRole).toString());
+    };
+    connect(ending_, &QComboBox::currentIndexChanged, this, showTip);
+    ending_->setCurrentIndex(ending_->findData(static_cast<int>(loadedEnding_)));
+    showTip();
+}
+
+TcpEnding LaserRecordPage::ending() const {
+    return static_cast<TcpEnding>(ending_->currentData().toInt());
 }
 
 void LaserRecordPage::addChoices(QComboBox *box, const int *choices, std::size_t count,

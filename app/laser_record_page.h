@@ -8,6 +8,7 @@
 #include "app/core/laser_checks.h"
 #include "app/laser_field_validators.h"
 #include "app/tables.h"
+#include "platform/posix/tcpsupport.h"
 
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,12 @@ class LaserRecordPage : public QWidget {
     // The first field with a fault, to take the focus; nullptr when none.
     QWidget *firstFlaggedField() const;
 
+    // How the operator says the controller ends a conversation, and what
+    // controllers.json held for the loaded record's host:port when the page
+    // was made.
+    TcpEnding ending() const;
+    TcpEnding loadedEnding() const { return loadedEnding_; }
+
     // Called after each change of a field, once its flags are shown.
     std::function<void()> changed;
 
@@ -48,11 +55,13 @@ class LaserRecordPage : public QWidget {
     std::string fieldProblem(LaserField f, const LaserProperty &r) const;
     std::vector<std::string> fieldProblems(LaserField f, const Reading &r) const;
     QWidget *fieldWidget(LaserField f) const;
+    void addEndings();
     void addChoices(QComboBox *box, const int *choices, std::size_t count, int loaded);
     void showFlags();
 
     int laser_;
     LaserProperty loaded_;
+    TcpEnding loadedEnding_;
     QLineEdit *name_;
     QLineEdit *host_;
     QLineEdit *port_;
@@ -61,5 +70,6 @@ class LaserRecordPage : public QWidget {
     QComboBox *cp1_;
     QComboBox *cp2_;
     QComboBox *cp3_;
+    QComboBox *ending_;
     QLabel *unusedNote_;
 };
