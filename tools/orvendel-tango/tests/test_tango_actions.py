@@ -10,7 +10,7 @@ import pytest
 import tango
 
 from conftest import laser_file_for
-from tango_support import dry_run, hex_line, journal_lines, plan_json
+from tango_support import Simulator, dry_run, hex_line, journal_lines, plan_json
 
 MODES = {"const": 0, "dds-scan": 1, "dac-scan": 2}
 
@@ -193,3 +193,25 @@ def test_attributes_describe_themselves(server):
     assert (device.LaserName, device.Host, device.DDSClock) == ("Cooler 780", "127.0.0.1", 1000.0)
     with pytest.raises(tango.DevFailed):
         device.Slot = 5
+
+
+def test_the_ending_set_for_a_controller_decides_and_its_note_is_in_last_action(tmp_path, start_server, config_home):
+    """Firmware that resets every conversation after reading it: a failure
+    under the default ending, whose note names the setting; under "reset"
+    the same load is taken."""
+    resetting = Simulator("--reset-after-read")
+    try:
+        key = f"127.0.0.1:{resetting.port}"
+        server = start_server(laser_file_for(tmp_path / "resetting.laser", [resetting.port] * 4))
+        device = server.proxy(0)
+        device.LockFrequency = 3000.0
+        with pytest.raises(tango.DevFailed):
+            device.RamLoad()
+        assert f'set "ending": "reset" for {key} in {config_home}' in device.LastAction
+        config_home.parent.mkdir(parents=True)
+        config_home.write_text(json.dumps({key: {"ending": "reset"}}))
+        device.RamLoad()
+        assert device.state() == tango.DevState.RUNNING
+        assert "ending" not in device.LastAction
+    finally:
+        resetting.stop()
