@@ -38,6 +38,34 @@ std::pair<std::size_t, std::size_t> deepBracketAt(std::string_view text, int lim
     return {line, text.size() - lineStart + 1};
 }
 
+// What the parser says it expected, after "; expected ": one of its token
+// names. The text it last read may hold "; expected " too, so only a known
+// name at the very end is the parser's own.
+bool isExpectedToken(std::string_view tail) {
+    static constexpr std::string_view kTokens[] = {
+        "<uninitialized>",
+        "true literal",
+        "false literal",
+        "null literal",
+        "string literal",
+        "number literal",
+        "'['",
+        "'{'",
+        "']'",
+        "'}'",
+        "':'",
+        "','",
+        "<parse error>",
+        "end of input",
+        "'[', '{', or a literal",
+        "unknown token",
+    };
+    for (std::string_view token : kTokens)
+        if (tail == token)
+            return true;
+    return false;
+}
+
 // The parser's words without its exception tag, the text it last read cut short.
 std::string parserDetail(const char *what) {
     std::string_view s(what);
@@ -49,8 +77,11 @@ std::string parserDetail(const char *what) {
     if (read == std::string_view::npos)
         return std::string(s);
     const std::size_t from = read + kRead.size();
-    std::size_t to = s.rfind("; expected ");
-    to = to == std::string_view::npos || to < from ? s.size() : to;
+    constexpr std::string_view kExpected = "; expected ";
+    std::size_t to = s.rfind(kExpected);
+    if (to == std::string_view::npos || to < from ||
+        !isExpectedToken(s.substr(to + kExpected.size())))
+        to = s.size();
     if (to > from && s[to - 1] == '\'')
         --to;
     return std::string(s.substr(0, from)) + msg::json::shown(s.substr(from, to - from)) +

@@ -343,6 +343,15 @@ TEST(LaserJson, DeepNestingAndLongValuesAreRefusedWithBoundedMessages) {
     EXPECT_NE(unterminated.problems[0].find("last read: '\"" + std::string(39, 'x') + "...'"),
               std::string::npos)
         << unterminated.problems[0];
+    // Even where that text holds words of the parser's own message.
+    const std::string mimic = "; expected " + std::string(2000, 'y');
+    const Reading mimicking = readJson("{\n  \"" + std::string(50, 'M') + mimic + "\x01\"}");
+    ASSERT_EQ(mimicking.problems.size(), 1u);
+    EXPECT_EQ(mimicking.problems[0],
+              "not a JSON laser file: parse error at line 2, column 2065: syntax error while "
+              "parsing object key - invalid string: control character U+0001 (SOH) must be "
+              "escaped to \\u0001; last read: '\"" +
+                  std::string(39, 'M') + "...'; expected string literal");
 }
 
 TEST(LaserJson, LabWithTwoLasersMakesItsFileWithUnusedRecords) {
