@@ -98,7 +98,11 @@ refused", "timed out after 1000 ms", ...) and the lines the panel would print;
 the module prints nothing. Each action is appended to the
 operator journal ($XDG_DATA_HOME/orvendel/journal.jsonl) as the program
 "python", unless journal=False; a journal that cannot be written is told
-once through a JournalWarning and never stops an action.
+once through a JournalWarning and never stops an action. What counts as
+confirmed is the controller's ending in $XDG_CONFIG_HOME/orvendel/controllers.json
+({"HOST:PORT": {"ending": "acknowledged" | "close" | "reset"}}); a fault of
+that file, and a close the default ending judged by acknowledgement alone,
+are told through a ControllerWarning.
 
 Threads may share a Controller or use several at once: the core's shared
 state is used by one call at a time, and the interpreter lock is released

@@ -35,7 +35,7 @@ Errors
     Refused (a setting the encoders refuse), LinkError (a failed
     conversation: .host, .port, .cause), LaserFileError (a missing or
     unreadable file is also FileNotFoundError or PermissionError),
-    DecodeError; JournalWarning.
+    DecodeError; JournalWarning, ControllerWarning.
 Version
     __version__, the version of the whole tool.
 
