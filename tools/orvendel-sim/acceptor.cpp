@@ -35,10 +35,6 @@ bool Acceptor::listen(const QHostAddress &address, std::uint16_t port, std::stri
         std::make_unique<QSocketNotifier>(server_.socketDescriptor(), QSocketNotifier::Read);
     QObject::connect(readable_.get(), &QSocketNotifier::activated, readable_.get(),
                      [this] { acceptReady(); });
-    // Set once now, while descriptors are plentiful: a sanitizer build's first
-    // type check of the notifier needs one, and later calls may come when
-    // none is left.
-    updateNotifier();
     return true;
 }
 
