@@ -302,12 +302,12 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
 }
 
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const CommandLine *line = commandLines_.find(conn, cmd.bytes);
+    std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes);
     if (!line) {
         // Made afresh once, then kept for next time.
         const std::size_t offsetAt = renderCommand(l, conn, cmd);
-        commandLines_.keep(conn, cmd.bytes,
-                           CommandLine{line_.substr(0, offsetAt), line_.substr(offsetAt)});
+        const std::string_view made(line_);
+        commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
         line_.clear();
         line = commandLines_.find(conn, cmd.bytes);
     }
@@ -322,7 +322,6 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
 
 // Writes the command's line without its offset; returns where the offset goes.
 std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const Fields decoded = describeCommand(cmd);
     joinProblems(problems_, cmd.problems);
     if (mode_ == OutputMode::JsonLines) {
         beginJson("command");
@@ -332,7 +331,7 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         add("opcode", std::int64_t{cmd.opcode});
         add("name", cmd.name);
         add("hex", HexText{cmd.bytes});
-        addFields(decoded);
+        forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
         if (!cmd.problems.empty())
             add("problem", std::string_view(problems_));
         std::size_t offsetAt = 0;
@@ -344,10 +343,12 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
     const std::size_t offsetAt = line_.size();
     line_ += cmd.event ? " event " : " ";
     line_ += cmd.name;
-    if (!decoded.empty()) {
+    forEachCommandField(cmd, [this](std::string_view key, auto value) {
         line_ += ' ';
-        appendHumanFields(line_, decoded);
-    }
+        line_ += key;
+        line_ += '=';
+        appendText(line_, value);
+    });
     if (!cmd.problems.empty()) {
         line_ += " PROBLEM: ";
         line_ += problems_;
