@@ -63,7 +63,7 @@ void appendEscape(std::string &out, char c) {
 // The shortest digits that read back as `value`, in fixed notation: `digits`
 // with the decimal point `point` places from their start (may be <= 0 or
 // beyond their end).
-void appendFixed(std::string &out, std::string_view digits, int point) {
+template <class Out> void appendFixed(Out &out, std::string_view digits, int point) {
     const int count = static_cast<int>(digits.size());
     if (point <= 0) {
         out += "0.";
@@ -80,7 +80,7 @@ void appendFixed(std::string &out, std::string_view digits, int point) {
 }
 
 // Shortest round-trip digits in whichever notation is shorter, fixed on a tie.
-void appendShortest(std::string &out, double value) {
+template <class Out> void appendShortest(Out &out, double value) {
     std::array<char, 40> sci;
     const auto end =
         std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)
@@ -107,6 +107,43 @@ void appendShortest(std::string &out, double value) {
         appendFixed(out, digits, point);
     else
         out += text;
+}
+
+// A few dozen bytes on the stack, written with the calls of a std::string:
+// a double's text is made here and copied into the line at once.
+class NumberSink {
+  public:
+    NumberSink &operator+=(char c) {
+        bytes_[size_++] = c;
+        return *this;
+    }
+    NumberSink &operator+=(std::string_view text) {
+        std::memcpy(bytes_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    void append(std::size_t count, char c) {
+        std::memset(bytes_.data() + size_, c, count);
+        size_ += count;
+    }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+  private:
+    std::array<char, 48> bytes_; // a double in either notation, sign and point included
+    std::size_t size_ = 0;
+};
+
+template <class Out> void appendJsonNumberTo(Out &out, double value);
+
+void writeJsonNumber(LineWriter &w, double value) {
+    if (std::isfinite(value) && std::trunc(value) == value &&
+        std::fabs(value) <= EXACT_INTEGER_LIMIT) {
+        w.integer(static_cast<std::int64_t>(value)); // -0 too is written "0"
+        return;
+    }
+    NumberSink text;
+    appendJsonNumberTo(text, value);
+    w.text(text.view());
 }
 
 // Where a member goes: the first eight bytes of its key as one number that
@@ -212,11 +249,7 @@ struct ValueWriter {
     std::size_t *holeAt;
     void operator()(bool b) const { w.text(b ? "true" : "false"); }
     void operator()(std::int64_t i) const { w.integer(i); }
-    void operator()(double d) const {
-        std::string text; // short: within the string's own room
-        appendJsonNumber(text, d);
-        w.text(text);
-    }
+    void operator()(double d) const { writeJsonNumber(w, d); }
     void operator()(std::string_view s) const { writeJsonString(w, s); }
     void operator()(HexText h) const {
         w.ch('"');
@@ -245,7 +278,10 @@ std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMemb
         if (e.keys.size() != members.size() || e.keys.empty())
             continue;
         if (std::equal(e.keys.begin(), e.keys.end(), members.begin(),
-                       [](const std::string &k, const JsonMember &m) { return k == m.key; }))
+                       [](const std::string &k, const JsonMember &m) {
+                           return k.size() == m.key.size() &&
+                                  std::memcmp(k.data(), m.key.data(), k.size()) == 0;
+                       }))
             return e.order;
     }
     Entry &e = entries_[next_];
@@ -297,13 +333,8 @@ void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, 
 }
 
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
+    LineWriter w(out, 3 * bytes.size());
+    writeHex(w, bytes);
 }
 
 void appendJsonString(std::string &out, std::string_view text) {
@@ -330,16 +361,30 @@ void appendInteger(std::string &out, std::int64_t value) {
     out.append(buffer.data(), end);
 }
 
-void appendJsonNumber(std::string &out, double value) {
+namespace {
+
+template <class Out> void appendJsonNumberTo(Out &out, double value) {
     if (!std::isfinite(value)) {
-        out += "null";
+        out += std::string_view("null");
         return;
     }
     if (std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT) {
-        appendInteger(out, static_cast<std::int64_t>(value)); // -0 too is written "0"
+        std::array<char, 24> digits; // -0 too is written "0"
+        out += std::string_view(
+            digits.data(),
+            static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(),
+                                                   static_cast<std::int64_t>(value))
+                                         .ptr -
+                                     digits.data()));
         return;
     }
     appendShortest(out, value);
+}
+
+} // namespace
+
+void appendJsonNumber(std::string &out, double value) {
+    appendJsonNumberTo(out, value);
 }
 
 } // namespace sim

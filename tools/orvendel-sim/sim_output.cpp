@@ -115,15 +115,6 @@ constexpr std::string_view UPDATES_KEY = "frequencyUpdates";
 constexpr std::size_t EVENTS_HOLE = 0;
 constexpr std::size_t UPDATES_HOLE = 1;
 
-// Cuts `line` at its two holes.
-StateLine splitState(const std::string &line, const std::size_t (&holeAt)[2]) {
-    const bool eventsFirst = holeAt[EVENTS_HOLE] <= holeAt[UPDATES_HOLE];
-    const std::size_t first = eventsFirst ? holeAt[EVENTS_HOLE] : holeAt[UPDATES_HOLE];
-    const std::size_t second = eventsFirst ? holeAt[UPDATES_HOLE] : holeAt[EVENTS_HOLE];
-    return StateLine{line.substr(0, first), line.substr(first, second - first), line.substr(second),
-                     eventsFirst};
-}
-
 std::int64_t count(std::uint64_t n) {
     return static_cast<std::int64_t>(n);
 }
@@ -427,8 +418,12 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
     const StateLine *line = stateLines_.find(l, conn, model);
-    if (!line)
-        line = &stateLines_.keep(l, conn, model, renderState(l, conn, model));
+    if (!line) {
+        std::size_t holeAt[2] = {0, 0};
+        renderState(l, conn, model, holeAt);
+        line = &stateLines_.keep(l, conn, model, line_, holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
+        line_.clear();
+    }
     const auto events = static_cast<std::int64_t>(model.ramEvents().size());
     const std::int64_t updates = model.device().frequencyUpdates;
     {
@@ -443,9 +438,9 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     endLine(Urgency::Chunk);
 }
 
-// The state line with holes for its two counts.
-StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model) {
-    std::size_t holeAt[2] = {0, 0};
+// The state line into line_, with holes for its two counts.
+void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                            std::size_t (&holeAt)[2]) {
     if (mode_ == OutputMode::JsonLines) {
         beginJson("state");
         addLabel(l, conn);
@@ -482,9 +477,6 @@ StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const Control
                 writeValue(w, value);
         });
     }
-    StateLine made = splitState(line_, holeAt);
-    line_.clear();
-    return made;
 }
 
 void SimOutput::stopped(const std::string &reason) {

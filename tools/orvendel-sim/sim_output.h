@@ -71,7 +71,8 @@ class SimOutput {
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
-    StateLine renderState(const ListenerLabel &l, int conn, const ControllerModel &model);
+    void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                     std::size_t (&holeAt)[2]);
 
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
