@@ -135,7 +135,7 @@ class NumberSink {
 
 template <class Out> void appendJsonNumberTo(Out &out, double value);
 
-void writeJsonNumber(LineWriter &w, double value) {
+template <class W> void writeJsonNumber(W &w, double value) {
     if (std::isfinite(value) && std::trunc(value) == value &&
         std::fabs(value) <= EXACT_INTEGER_LIMIT) {
         w.integer(static_cast<std::int64_t>(value)); // -0 too is written "0"
@@ -194,7 +194,7 @@ bool wordNeedsEscape(std::uint64_t word) {
 }
 
 // Texts are mostly plain: they are passed over eight bytes at a time.
-void writeJsonString(LineWriter &w, std::string_view text) {
+template <class W> void writeJsonString(W &w, std::string_view text) {
     w.ch('"');
     std::size_t plainFrom = 0;
     constexpr std::size_t WORD = sizeof(std::uint64_t);
@@ -223,7 +223,7 @@ void writeJsonString(LineWriter &w, std::string_view text) {
     w.ch('"');
 }
 
-void writeHex(LineWriter &w, std::span<const std::uint8_t> bytes) {
+template <class W> void writeHex(W &w, std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0)
@@ -244,9 +244,10 @@ struct ValueRoom {
     std::size_t operator()(JsonNumberText n) const { return n.text.size(); }
 };
 
-struct ValueWriter {
-    LineWriter &w;
+template <class W> struct ValueWriter {
+    W &w;
     std::size_t *holeAt;
+    std::size_t holeBase; // where the writer's text begins in the line
     void operator()(bool b) const { w.text(b ? "true" : "false"); }
     void operator()(std::int64_t i) const { w.integer(i); }
     void operator()(double d) const { writeJsonNumber(w, d); }
@@ -258,7 +259,7 @@ struct ValueWriter {
     }
     void operator()(JsonHole h) const {
         if (holeAt)
-            holeAt[h.id] = w.written();
+            holeAt[h.id] = holeBase + w.written();
     }
     void operator()(JsonNumberText n) const { w.text(n.text); }
 };
@@ -279,8 +280,11 @@ std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMemb
             continue;
         if (std::equal(e.keys.begin(), e.keys.end(), members.begin(),
                        [](const std::string &k, const JsonMember &m) {
+                           // Sizes and first letters tell most keys apart without a call.
                            return k.size() == m.key.size() &&
-                                  std::memcmp(k.data(), m.key.data(), k.size()) == 0;
+                                  (k.empty() ||
+                                   (k[0] == m.key[0] &&
+                                    std::memcmp(k.data(), m.key.data(), k.size()) == 0));
                        }))
             return e.order;
     }
@@ -304,8 +308,9 @@ std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMemb
 namespace {
 
 // `order` holds the members to write, in key order.
-void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
-                  std::span<const std::uint32_t> order, std::size_t *holeAt) {
+template <class W>
+void writeMembers(W &w, const std::vector<JsonMember> &members,
+                  std::span<const std::uint32_t> order, std::size_t *holeAt, std::size_t holeBase) {
     w.ch('{');
     for (std::size_t i = 0; i < order.size(); ++i) {
         const JsonMember &m = members[order[i]];
@@ -314,7 +319,7 @@ void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
         w.ch('"');
         w.text(m.key);
         w.text("\":");
-        std::visit(ValueWriter{w, holeAt}, m.value);
+        std::visit(ValueWriter<W>{w, holeAt, holeBase}, m.value);
     }
     w.ch('}');
 }
@@ -329,7 +334,7 @@ void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, 
     }
     const std::span<const std::uint32_t> order = orders->orderOf(members);
     LineWriter w(out, objectRoom(members));
-    writeMembers(w, members, order, holeAt);
+    writeMembers(w, members, order, holeAt, 0);
 }
 
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
