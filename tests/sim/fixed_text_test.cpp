@@ -78,7 +78,7 @@ std::vector<double> chosenValues() {
 
 } // namespace
 
-TEST(FixedText, GivesPrintfsDigitsForEveryValue) {
+TEST(SimFixedText, GivesPrintfsDigitsForEveryValue) {
     std::size_t compared = 0;
     for (const double v : chosenValues()) {
         for (const int decimals : {2, 6}) {
@@ -90,7 +90,7 @@ TEST(FixedText, GivesPrintfsDigitsForEveryValue) {
     EXPECT_GT(compared, 200000u);
 }
 
-TEST(FixedText, CutsTooLongNumbersAsPrintfDoes) {
+TEST(SimFixedText, CutsTooLongNumbersAsPrintfDoes) {
     for (const double v : {1e30, -1e30, 123456789012345.678, 1e300}) {
         EXPECT_EQ(fixed<16>(v, 6), printfText<16>(v, 6));
         EXPECT_EQ(fixed<48>(v, 6), printfText<48>(v, 6));

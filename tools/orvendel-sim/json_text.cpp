@@ -247,7 +247,6 @@ struct ValueRoom {
 template <class W> struct ValueWriter {
     W &w;
     std::size_t *holeAt;
-    std::size_t holeBase; // where the writer's text begins in the line
     void operator()(bool b) const { w.text(b ? "true" : "false"); }
     void operator()(std::int64_t i) const { w.integer(i); }
     void operator()(double d) const { writeJsonNumber(w, d); }
@@ -259,7 +258,7 @@ template <class W> struct ValueWriter {
     }
     void operator()(JsonHole h) const {
         if (holeAt)
-            holeAt[h.id] = holeBase + w.written();
+            holeAt[h.id] = w.written();
     }
     void operator()(JsonNumberText n) const { w.text(n.text); }
 };
@@ -274,52 +273,97 @@ std::size_t objectRoom(const std::vector<JsonMember> &members) {
 
 } // namespace
 
-std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMember> &members) {
-    for (const Entry &e : entries_) {
-        if (e.keys.size() != members.size() || e.keys.empty())
-            continue;
-        if (std::equal(e.keys.begin(), e.keys.end(), members.begin(),
-                       [](const std::string &k, const JsonMember &m) {
-                           // Sizes and first letters tell most keys apart without a call.
-                           return k.size() == m.key.size() &&
-                                  (k.empty() ||
-                                   (k[0] == m.key[0] &&
-                                    std::memcmp(k.data(), m.key.data(), k.size()) == 0));
-                       }))
-            return e.order;
+namespace {
+
+constexpr std::uint64_t HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
+
+// Lasting keys are told apart by where they lie; others by their bytes.
+std::uint64_t keysHash(const std::vector<JsonMember> &members, JsonKeys keys) {
+    std::uint64_t h = members.size();
+    for (const JsonMember &m : members) {
+        std::uint64_t part = m.key.size();
+        if (keys == JsonKeys::Lasting) {
+            part ^= reinterpret_cast<std::uintptr_t>(m.key.data());
+        } else {
+            for (const char c : m.key)
+                part = part * 131 + static_cast<unsigned char>(c);
+        }
+        h = (h ^ part) * HASH_MIX;
     }
-    Entry &e = entries_[next_];
-    next_ = (next_ + 1) % ENTRIES;
+    return h ^ (h >> 29);
+}
+
+bool sameKeyTexts(const std::vector<std::string> &kept, const std::vector<JsonMember> &members) {
+    return std::equal(kept.begin(), kept.end(), members.begin(), members.end(),
+                      [](const std::string &k, const JsonMember &m) { return k == m.key; });
+}
+
+bool samePlaces(const std::vector<const char *> &kept, const std::vector<JsonMember> &members) {
+    if (kept.size() != members.size())
+        return false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] != members[i].key.data())
+            return false;
+    return true;
+}
+
+} // namespace
+
+JsonKeyOrders::Order JsonKeyOrders::orderOf(const std::vector<JsonMember> &members, JsonKeys keys) {
+    Entry &e = entries_[keysHash(members, keys) & (ENTRIES - 1)];
+    // A Lasting key at the same place is the same text; the sizes are
+    // compared too, as a text may begin where another ends.
+    const bool found = e.set && e.keys.size() == members.size() &&
+                       (keys == JsonKeys::Lasting && samePlaces(e.places, members)
+                            ? std::equal(e.keys.begin(), e.keys.end(), members.begin(),
+                                         [](const std::string &k, const JsonMember &m) {
+                                             return k.size() == m.key.size();
+                                         })
+                            : sameKeyTexts(e.keys, members));
+    if (!found)
+        workOut(e, members, keys);
+    return Order{e.order, e.keyTexts, e.keyTextEnds};
+}
+
+void JsonKeyOrders::workOut(Entry &e, const std::vector<JsonMember> &members, JsonKeys keys) {
     std::vector<SortEntry> sorted(members.size());
     sortByKey(members, sorted);
+    e.set = true;
     e.keys.clear();
+    e.places.clear();
     e.order.clear();
-    for (const JsonMember &m : members)
+    e.keyTexts.clear();
+    e.keyTextEnds.clear();
+    for (const JsonMember &m : members) {
         e.keys.emplace_back(m.key);
+        if (keys == JsonKeys::Lasting)
+            e.places.push_back(m.key.data());
+    }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::size_t index = sorted[i].index;
         if (i + 1 < sorted.size() && members[sorted[i + 1].index].key == members[index].key)
             continue; // a later value replaces this one
+        e.keyTexts += e.order.empty() ? "{\"" : ",\"";
+        e.keyTexts += members[index].key;
+        e.keyTexts += "\":";
+        e.keyTextEnds.push_back(static_cast<std::uint32_t>(e.keyTexts.size()));
         e.order.push_back(static_cast<std::uint32_t>(index));
     }
-    return e.order;
 }
 
 namespace {
 
-// `order` holds the members to write, in key order.
 template <class W>
-void writeMembers(W &w, const std::vector<JsonMember> &members,
-                  std::span<const std::uint32_t> order, std::size_t *holeAt, std::size_t holeBase) {
-    w.ch('{');
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const JsonMember &m = members[order[i]];
-        if (i > 0)
-            w.ch(',');
-        w.ch('"');
-        w.text(m.key);
-        w.text("\":");
-        std::visit(ValueWriter<W>{w, holeAt, holeBase}, m.value);
+void writeMembers(W &w, const std::vector<JsonMember> &members, const JsonKeyOrders::Order &order,
+                  std::size_t *holeAt) {
+    if (order.members.empty())
+        w.ch('{');
+    std::uint32_t keyFrom = 0;
+    for (std::size_t i = 0; i < order.members.size(); ++i) {
+        const JsonMember &m = members[order.members[i]];
+        w.text(order.keyTexts.substr(keyFrom, order.keyTextEnds[i] - keyFrom));
+        keyFrom = order.keyTextEnds[i];
+        std::visit(ValueWriter<W>{w, holeAt}, m.value);
     }
     w.ch('}');
 }
@@ -327,14 +371,14 @@ void writeMembers(W &w, const std::vector<JsonMember> &members,
 } // namespace
 
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, std::size_t *holeAt,
-                      JsonKeyOrders *orders) {
+                      JsonKeyOrders *orders, JsonKeys keys) {
     if (!orders) {
         JsonKeyOrders once; // no orders kept: worked out for this object alone
-        return appendJsonObject(out, members, holeAt, &once);
+        return appendJsonObject(out, members, holeAt, &once, keys);
     }
-    const std::span<const std::uint32_t> order = orders->orderOf(members);
+    const JsonKeyOrders::Order order = orders->orderOf(members, keys);
     LineWriter w(out, objectRoom(members));
-    writeMembers(w, members, order, holeAt, 0);
+    writeMembers(w, members, order, holeAt);
 }
 
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {

@@ -218,8 +218,8 @@ void SimOutput::addFields(const Fields &fields) {
         add(f.key, memberValue(f.value));
 }
 
-void SimOutput::writeJsonMembers() {
-    appendJsonObject(line_, members_, nullptr, &keyOrders_);
+void SimOutput::writeJsonMembers(JsonKeys keys) {
+    appendJsonObject(line_, members_, nullptr, &keyOrders_, keys);
 }
 
 void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
@@ -326,7 +326,7 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         if (!cmd.problems.empty())
             add("problem", std::string_view(problems_));
         std::size_t offsetAt = 0;
-        appendJsonObject(line_, members_, &offsetAt, &keyOrders_);
+        appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
         return offsetAt;
     }
     appendPrefix(line_, l, conn);
@@ -402,7 +402,7 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             add("change", std::string_view(note.change));
             add("text", std::string_view(note.text));
             addFields(note.fields);
-            writeJsonMembers();
+            writeJsonMembers(JsonKeys::Changing); // the note's own keys
             line = &noteLines_.keep(l, conn, note, line_);
             line_.clear();
         }
@@ -454,7 +454,7 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
             else
                 add(key, value);
         });
-        appendJsonObject(line_, members_, holeAt, &keyOrders_);
+        appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
     } else {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {

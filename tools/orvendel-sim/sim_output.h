@@ -78,7 +78,8 @@ class SimOutput {
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
     void addLabel(const ListenerLabel &l, int conn);
     void addFields(const Fields &fields);
-    void writeJsonMembers();
+    // Keys of the simulator's own literals, unless told otherwise.
+    void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void endLine(Urgency urgency);
 
     OutputMode mode_;
