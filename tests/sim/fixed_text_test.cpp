@@ -81,13 +81,13 @@ std::vector<double> chosenValues() {
 TEST(SimFixedText, GivesPrintfsDigitsForEveryValue) {
     std::size_t compared = 0;
     for (const double v : chosenValues()) {
-        for (const int decimals : {2, 6}) {
+        for (const int decimals : {0, 2, 6, 9}) {
             ASSERT_EQ(fixed<48>(v, decimals), printfText<48>(v, decimals))
                 << "bits " << std::bit_cast<std::uint64_t>(v) << ", " << decimals << " decimals";
             ++compared;
         }
     }
-    EXPECT_GT(compared, 200000u);
+    EXPECT_GT(compared, 400000u);
 }
 
 TEST(SimFixedText, CutsTooLongNumbersAsPrintfDoes) {
