@@ -298,11 +298,12 @@ bool sameKeyTexts(const std::vector<std::string> &kept, const std::vector<JsonMe
                       [](const std::string &k, const JsonMember &m) { return k == m.key; });
 }
 
-bool samePlaces(const std::vector<const char *> &kept, const std::vector<JsonMember> &members) {
+// A Lasting key at the same place and of the same size is the same text.
+bool samePlaces(const std::vector<std::string_view> &kept, const std::vector<JsonMember> &members) {
     if (kept.size() != members.size())
         return false;
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i] != members[i].key.data())
+        if (kept[i].data() != members[i].key.data() || kept[i].size() != members[i].key.size())
             return false;
     return true;
 }
@@ -311,15 +312,9 @@ bool samePlaces(const std::vector<const char *> &kept, const std::vector<JsonMem
 
 JsonKeyOrders::Order JsonKeyOrders::orderOf(const std::vector<JsonMember> &members, JsonKeys keys) {
     Entry &e = entries_[keysHash(members, keys) & (ENTRIES - 1)];
-    // A Lasting key at the same place is the same text; the sizes are
-    // compared too, as a text may begin where another ends.
     const bool found = e.set && e.keys.size() == members.size() &&
-                       (keys == JsonKeys::Lasting && samePlaces(e.places, members)
-                            ? std::equal(e.keys.begin(), e.keys.end(), members.begin(),
-                                         [](const std::string &k, const JsonMember &m) {
-                                             return k.size() == m.key.size();
-                                         })
-                            : sameKeyTexts(e.keys, members));
+                       ((keys == JsonKeys::Lasting && samePlaces(e.places, members)) ||
+                        sameKeyTexts(e.keys, members));
     if (!found)
         workOut(e, members, keys);
     return Order{e.order, e.keyTexts, e.keyTextEnds};
@@ -337,7 +332,7 @@ void JsonKeyOrders::workOut(Entry &e, const std::vector<JsonMember> &members, Js
     for (const JsonMember &m : members) {
         e.keys.emplace_back(m.key);
         if (keys == JsonKeys::Lasting)
-            e.places.push_back(m.key.data());
+            e.places.push_back(m.key);
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::size_t index = sorted[i].index;

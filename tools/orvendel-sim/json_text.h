@@ -64,7 +64,7 @@ class JsonKeyOrders {
     struct Entry {
         bool set = false;
         std::vector<std::string> keys;
-        std::vector<const char *> places; // of Lasting keys, else empty
+        std::vector<std::string_view> places; // the Lasting keys themselves, else empty
         std::vector<std::uint32_t> order;
         std::string keyTexts;
         std::vector<std::uint32_t> keyTextEnds;
