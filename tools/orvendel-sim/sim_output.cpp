@@ -213,9 +213,28 @@ void SimOutput::addLabel(const ListenerLabel &l, int conn) {
         add("conn", std::int64_t{conn});
 }
 
-void SimOutput::addFields(const Fields &fields) {
-    for (const Field &f : fields)
-        add(f.key, memberValue(f.value));
+namespace {
+
+// The model's own note keys as texts that stay where they lie, so that a
+// model line's key order is found again by place; null for any other key.
+const char *lastingNoteKey(const std::string &key) {
+    static constexpr const char *KNOWN[] = {"events", "slot"};
+    for (const char *known : KNOWN)
+        if (key == known)
+            return known;
+    return nullptr;
+}
+
+} // namespace
+
+bool SimOutput::addNoteFields(const Fields &fields) {
+    bool lasting = true;
+    for (const Field &f : fields) {
+        const char *known = lastingNoteKey(f.key);
+        lasting = lasting && known != nullptr;
+        add(known ? std::string_view(known) : std::string_view(f.key), memberValue(f.value));
+    }
+    return lasting;
 }
 
 void SimOutput::writeJsonMembers(JsonKeys keys) {
@@ -401,8 +420,8 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             addLabel(l, conn);
             add("change", std::string_view(note.change));
             add("text", std::string_view(note.text));
-            addFields(note.fields);
-            writeJsonMembers(JsonKeys::Changing); // the note's own keys
+            const bool lasting = addNoteFields(note.fields);
+            writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
             line = &noteLines_.keep(l, conn, note, line_);
             line_.clear();
         }

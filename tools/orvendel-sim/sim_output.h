@@ -77,7 +77,9 @@ class SimOutput {
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
     void addLabel(const ListenerLabel &l, int conn);
-    void addFields(const Fields &fields);
+    // A model note's fields; whether all their keys are texts that stay
+    // where they lie (the model's own).
+    bool addNoteFields(const Fields &fields);
     // Keys of the simulator's own literals, unless told otherwise.
     void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void endLine(Urgency urgency);
