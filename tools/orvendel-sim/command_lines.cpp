@@ -2,9 +2,21 @@
 
 namespace sim {
 
+void CommandLineCache::Lines::clear() {
+    for (const std::uint32_t i : usedSlots)
+        table[i] = Slot{};
+    usedSlots.clear();
+    text.clear(); // keeps its room
+}
+
 CommandLineCache::Lines &CommandLineCache::linesOf(int conn) {
     if (!last_ || lastConn_ != conn) {
-        last_ = &byConnection_[conn];
+        const auto [at, made] = byConnection_.try_emplace(conn);
+        if (made && !spare_.empty()) {
+            at->second = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        last_ = &at->second;
         lastConn_ = conn;
         if (last_->table.empty())
             last_->table.resize(SLOTS);
@@ -12,25 +24,36 @@ CommandLineCache::Lines &CommandLineCache::linesOf(int conn) {
     return *last_;
 }
 
-void CommandLineCache::keep(int conn, const CommandBytes &bytes, CommandLine line) {
+void CommandLineCache::keep(int conn, const CommandBytes &bytes, std::string_view head,
+                            std::string_view tail) {
     Lines &lines = linesOf(conn);
-    if (lines.used >= LINES_PER_CONNECTION) {
-        for (Slot &slot : lines.table)
-            slot = Slot{};
-        lines.used = 0;
-    }
+    if (lines.usedSlots.size() >= LINES_PER_CONNECTION)
+        lines.clear();
     const Key key = keyOf(bytes);
     std::size_t i = slotOf(key);
     while (lines.table[i].key.high != 0 && !(lines.table[i].key == key))
         i = (i + 1) & (SLOTS - 1);
     if (lines.table[i].key.high == 0)
-        ++lines.used;
-    lines.table[i] = Slot{key, std::move(line)};
+        lines.usedSlots.push_back(static_cast<std::uint32_t>(i));
+    Slot &slot = lines.table[i];
+    slot.key = key;
+    slot.headAt = static_cast<std::uint32_t>(lines.text.size());
+    lines.text += head;
+    slot.tailAt = static_cast<std::uint32_t>(lines.text.size());
+    lines.text += tail;
+    slot.endAt = static_cast<std::uint32_t>(lines.text.size());
 }
 
 void CommandLineCache::forget(int conn) {
-    byConnection_.erase(conn);
     last_ = nullptr;
+    const auto at = byConnection_.find(conn);
+    if (at == byConnection_.end())
+        return;
+    if (spare_.size() < SPARE_ROOMS) {
+        at->second.clear();
+        spare_.push_back(std::move(at->second));
+    }
+    byConnection_.erase(at);
 }
 
 } // namespace sim

@@ -9,34 +9,40 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace sim {
 
+// Views into the cache's own text, valid until the next keep or forget.
 struct CommandLine {
-    std::string head; // up to the offset
-    std::string tail; // after it
+    std::string_view head; // up to the offset
+    std::string_view tail; // after it
 };
 
 class CommandLineCache {
   public:
     // The line of the command `bytes` (marker included) on `conn`, or null.
     // Inline: it runs once per command received.
-    const CommandLine *find(int conn, const CommandBytes &bytes) {
+    std::optional<CommandLine> find(int conn, const CommandBytes &bytes) {
         const Lines &lines = last_ && lastConn_ == conn ? *last_ : linesOf(conn);
         const Key key = keyOf(bytes);
         for (std::size_t i = slotOf(key);; i = (i + 1) & (SLOTS - 1)) {
             const Slot &slot = lines.table[i];
             if (slot.key == key)
-                return &slot.line;
+                return CommandLine{
+                    std::string_view(lines.text).substr(slot.headAt, slot.tailAt - slot.headAt),
+                    std::string_view(lines.text).substr(slot.tailAt, slot.endAt - slot.tailAt)};
             if (slot.key.high == 0)
-                return nullptr;
+                return std::nullopt;
         }
     }
-    void keep(int conn, const CommandBytes &bytes, CommandLine line);
-    // The connection has closed.
+    // Keeps the line `head` + offset + `tail` of the command.
+    void keep(int conn, const CommandBytes &bytes, std::string_view head, std::string_view tail);
+    // The connection has closed: its room goes to the next connection.
     void forget(int conn);
 
   private:
@@ -47,15 +53,21 @@ class CommandLineCache {
         std::uint64_t high = 0;
         bool operator==(const Key &) const = default;
     };
+    // The line's pieces lie in the connection's text, one after the other.
     struct Slot {
         Key key;
-        CommandLine line;
+        std::uint32_t headAt = 0;
+        std::uint32_t tailAt = 0;
+        std::uint32_t endAt = 0;
     };
     // Open addressing with linear probing, kept at most half full: a lookup
-    // is a hash and a compare or two, with no node to chase.
+    // is a hash and a compare or two, with no node to chase. The texts of all
+    // lines share one string, so that keeping a line takes no room of its own.
     struct Lines {
         std::vector<Slot> table;
-        std::size_t used = 0;
+        std::vector<std::uint32_t> usedSlots; // to empty the table without going over it all
+        std::string text;
+        void clear();
     };
 
     // Distinct commands a connection keeps lines of; a RAM load has a dozen.
@@ -100,6 +112,10 @@ class CommandLineCache {
     Lines &linesOf(int conn);
 
     std::unordered_map<int, Lines> byConnection_;
+    // Rooms of closed connections, emptied: a connection per action would
+    // otherwise make and free a table for each.
+    std::vector<Lines> spare_;
+    static constexpr std::size_t SPARE_ROOMS = 8; // beyond the few connections open at once
     int lastConn_ = 0;
     Lines *last_ = nullptr; // the lines of lastConn_: connections send in runs
 };

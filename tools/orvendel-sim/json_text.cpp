@@ -63,7 +63,7 @@ void appendEscape(std::string &out, char c) {
 // The shortest digits that read back as `value`, in fixed notation: `digits`
 // with the decimal point `point` places from their start (may be <= 0 or
 // beyond their end).
-void appendFixed(std::string &out, std::string_view digits, int point) {
+template <class Out> void appendFixed(Out &out, std::string_view digits, int point) {
     const int count = static_cast<int>(digits.size());
     if (point <= 0) {
         out += "0.";
@@ -80,7 +80,7 @@ void appendFixed(std::string &out, std::string_view digits, int point) {
 }
 
 // Shortest round-trip digits in whichever notation is shorter, fixed on a tie.
-void appendShortest(std::string &out, double value) {
+template <class Out> void appendShortest(Out &out, double value) {
     std::array<char, 40> sci;
     const auto end =
         std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)
@@ -107,6 +107,43 @@ void appendShortest(std::string &out, double value) {
         appendFixed(out, digits, point);
     else
         out += text;
+}
+
+// A few dozen bytes on the stack, written with the calls of a std::string:
+// a double's text is made here and copied into the line at once.
+class NumberSink {
+  public:
+    NumberSink &operator+=(char c) {
+        bytes_[size_++] = c;
+        return *this;
+    }
+    NumberSink &operator+=(std::string_view text) {
+        std::memcpy(bytes_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    void append(std::size_t count, char c) {
+        std::memset(bytes_.data() + size_, c, count);
+        size_ += count;
+    }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+  private:
+    std::array<char, 48> bytes_; // a double in either notation, sign and point included
+    std::size_t size_ = 0;
+};
+
+template <class Out> void appendJsonNumberTo(Out &out, double value);
+
+template <class W> void writeJsonNumber(W &w, double value) {
+    if (std::isfinite(value) && std::trunc(value) == value &&
+        std::fabs(value) <= EXACT_INTEGER_LIMIT) {
+        w.integer(static_cast<std::int64_t>(value)); // -0 too is written "0"
+        return;
+    }
+    NumberSink text;
+    appendJsonNumberTo(text, value);
+    w.text(text.view());
 }
 
 // Where a member goes: the first eight bytes of its key as one number that
@@ -157,7 +194,7 @@ bool wordNeedsEscape(std::uint64_t word) {
 }
 
 // Texts are mostly plain: they are passed over eight bytes at a time.
-void writeJsonString(LineWriter &w, std::string_view text) {
+template <class W> void writeJsonString(W &w, std::string_view text) {
     w.ch('"');
     std::size_t plainFrom = 0;
     constexpr std::size_t WORD = sizeof(std::uint64_t);
@@ -186,7 +223,7 @@ void writeJsonString(LineWriter &w, std::string_view text) {
     w.ch('"');
 }
 
-void writeHex(LineWriter &w, std::span<const std::uint8_t> bytes) {
+template <class W> void writeHex(W &w, std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0)
@@ -207,16 +244,12 @@ struct ValueRoom {
     std::size_t operator()(JsonNumberText n) const { return n.text.size(); }
 };
 
-struct ValueWriter {
-    LineWriter &w;
+template <class W> struct ValueWriter {
+    W &w;
     std::size_t *holeAt;
     void operator()(bool b) const { w.text(b ? "true" : "false"); }
     void operator()(std::int64_t i) const { w.integer(i); }
-    void operator()(double d) const {
-        std::string text; // short: within the string's own room
-        appendJsonNumber(text, d);
-        w.text(text);
-    }
+    void operator()(double d) const { writeJsonNumber(w, d); }
     void operator()(std::string_view s) const { writeJsonString(w, s); }
     void operator()(HexText h) const {
         w.ch('"');
@@ -240,45 +273,92 @@ std::size_t objectRoom(const std::vector<JsonMember> &members) {
 
 } // namespace
 
-std::span<const std::uint32_t> JsonKeyOrders::orderOf(const std::vector<JsonMember> &members) {
-    for (const Entry &e : entries_) {
-        if (e.keys.size() != members.size() || e.keys.empty())
-            continue;
-        if (std::equal(e.keys.begin(), e.keys.end(), members.begin(),
-                       [](const std::string &k, const JsonMember &m) { return k == m.key; }))
-            return e.order;
+namespace {
+
+constexpr std::uint64_t HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
+
+// Lasting keys are told apart by where they lie; others by their bytes.
+std::uint64_t keysHash(const std::vector<JsonMember> &members, JsonKeys keys) {
+    std::uint64_t h = members.size();
+    for (const JsonMember &m : members) {
+        std::uint64_t part = m.key.size();
+        if (keys == JsonKeys::Lasting) {
+            part ^= reinterpret_cast<std::uintptr_t>(m.key.data());
+        } else {
+            for (const char c : m.key)
+                part = part * 131 + static_cast<unsigned char>(c);
+        }
+        h = (h ^ part) * HASH_MIX;
     }
-    Entry &e = entries_[next_];
-    next_ = (next_ + 1) % ENTRIES;
+    return h ^ (h >> 29);
+}
+
+bool sameKeyTexts(const std::vector<std::string> &kept, const std::vector<JsonMember> &members) {
+    return std::equal(kept.begin(), kept.end(), members.begin(), members.end(),
+                      [](const std::string &k, const JsonMember &m) { return k == m.key; });
+}
+
+// A Lasting key at the same place and of the same size is the same text.
+bool samePlaces(const std::vector<std::string_view> &kept, const std::vector<JsonMember> &members) {
+    if (kept.size() != members.size())
+        return false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].data() != members[i].key.data() || kept[i].size() != members[i].key.size())
+            return false;
+    return true;
+}
+
+} // namespace
+
+JsonKeyOrders::Order JsonKeyOrders::orderOf(const std::vector<JsonMember> &members, JsonKeys keys) {
+    Entry &e = entries_[keysHash(members, keys) & (ENTRIES - 1)];
+    const bool found = e.set && e.keys.size() == members.size() &&
+                       ((keys == JsonKeys::Lasting && samePlaces(e.places, members)) ||
+                        sameKeyTexts(e.keys, members));
+    if (!found)
+        workOut(e, members, keys);
+    return Order{e.order, e.keyTexts, e.keyTextEnds};
+}
+
+void JsonKeyOrders::workOut(Entry &e, const std::vector<JsonMember> &members, JsonKeys keys) {
     std::vector<SortEntry> sorted(members.size());
     sortByKey(members, sorted);
+    e.set = true;
     e.keys.clear();
+    e.places.clear();
     e.order.clear();
-    for (const JsonMember &m : members)
+    e.keyTexts.clear();
+    e.keyTextEnds.clear();
+    for (const JsonMember &m : members) {
         e.keys.emplace_back(m.key);
+        if (keys == JsonKeys::Lasting)
+            e.places.push_back(m.key);
+    }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::size_t index = sorted[i].index;
         if (i + 1 < sorted.size() && members[sorted[i + 1].index].key == members[index].key)
             continue; // a later value replaces this one
+        e.keyTexts += e.order.empty() ? "{\"" : ",\"";
+        e.keyTexts += members[index].key;
+        e.keyTexts += "\":";
+        e.keyTextEnds.push_back(static_cast<std::uint32_t>(e.keyTexts.size()));
         e.order.push_back(static_cast<std::uint32_t>(index));
     }
-    return e.order;
 }
 
 namespace {
 
-// `order` holds the members to write, in key order.
-void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
-                  std::span<const std::uint32_t> order, std::size_t *holeAt) {
-    w.ch('{');
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const JsonMember &m = members[order[i]];
-        if (i > 0)
-            w.ch(',');
-        w.ch('"');
-        w.text(m.key);
-        w.text("\":");
-        std::visit(ValueWriter{w, holeAt}, m.value);
+template <class W>
+void writeMembers(W &w, const std::vector<JsonMember> &members, const JsonKeyOrders::Order &order,
+                  std::size_t *holeAt) {
+    if (order.members.empty())
+        w.ch('{');
+    std::uint32_t keyFrom = 0;
+    for (std::size_t i = 0; i < order.members.size(); ++i) {
+        const JsonMember &m = members[order.members[i]];
+        w.text(order.keyTexts.substr(keyFrom, order.keyTextEnds[i] - keyFrom));
+        keyFrom = order.keyTextEnds[i];
+        std::visit(ValueWriter<W>{w, holeAt}, m.value);
     }
     w.ch('}');
 }
@@ -286,24 +366,19 @@ void writeMembers(LineWriter &w, const std::vector<JsonMember> &members,
 } // namespace
 
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, std::size_t *holeAt,
-                      JsonKeyOrders *orders) {
+                      JsonKeyOrders *orders, JsonKeys keys) {
     if (!orders) {
         JsonKeyOrders once; // no orders kept: worked out for this object alone
-        return appendJsonObject(out, members, holeAt, &once);
+        return appendJsonObject(out, members, holeAt, &once, keys);
     }
-    const std::span<const std::uint32_t> order = orders->orderOf(members);
+    const JsonKeyOrders::Order order = orders->orderOf(members, keys);
     LineWriter w(out, objectRoom(members));
     writeMembers(w, members, order, holeAt);
 }
 
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            out += ' ';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
+    LineWriter w(out, 3 * bytes.size());
+    writeHex(w, bytes);
 }
 
 void appendJsonString(std::string &out, std::string_view text) {
@@ -330,16 +405,30 @@ void appendInteger(std::string &out, std::int64_t value) {
     out.append(buffer.data(), end);
 }
 
-void appendJsonNumber(std::string &out, double value) {
+namespace {
+
+template <class Out> void appendJsonNumberTo(Out &out, double value) {
     if (!std::isfinite(value)) {
-        out += "null";
+        out += std::string_view("null");
         return;
     }
     if (std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT) {
-        appendInteger(out, static_cast<std::int64_t>(value)); // -0 too is written "0"
+        std::array<char, 24> digits; // -0 too is written "0"
+        out += std::string_view(
+            digits.data(),
+            static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(),
+                                                   static_cast<std::int64_t>(value))
+                                         .ptr -
+                                     digits.data()));
         return;
     }
     appendShortest(out, value);
+}
+
+} // namespace
+
+void appendJsonNumber(std::string &out, double value) {
+    appendJsonNumberTo(out, value);
 }
 
 } // namespace sim

@@ -41,22 +41,40 @@ struct JsonMember {
     Value value;
 };
 
-// The key orders of the last few objects written: the lines of a kind come
-// with the same keys again and again, and finding their order again costs
-// more than writing them.
+// Where an object's keys come from: texts that stay where they lie for the
+// whole run (string literals), or texts that may change in place.
+enum class JsonKeys { Changing, Lasting };
+
+// The key orders of the objects written so far, by their keys: the lines of
+// a kind come with the same keys again and again, and finding their order
+// again costs more than writing them.
 class JsonKeyOrders {
   public:
+    // A found order: the members to write, in key order, and the text that
+    // goes before each one's value (`{"key":` for the first, `,"key":` after).
+    struct Order {
+        std::span<const std::uint32_t> members;
+        std::string_view keyTexts;
+        std::span<const std::uint32_t> keyTextEnds; // of each member's text in keyTexts
+    };
     // The order of `members` by key (stable), found again or worked out.
-    std::span<const std::uint32_t> orderOf(const std::vector<JsonMember> &members);
+    Order orderOf(const std::vector<JsonMember> &members, JsonKeys keys = JsonKeys::Changing);
 
   private:
     struct Entry {
+        bool set = false;
         std::vector<std::string> keys;
+        std::vector<std::string_view> places; // the Lasting keys themselves, else empty
         std::vector<std::uint32_t> order;
+        std::string keyTexts;
+        std::vector<std::uint32_t> keyTextEnds;
     };
-    static constexpr std::size_t ENTRIES = 8; // more than the kinds of line
+    void workOut(Entry &e, const std::vector<JsonMember> &members, JsonKeys keys);
+
+    // More than the shapes of line: a command's keys depend on its opcode, a
+    // state's on the settings made. Entries are found by a hash of the keys.
+    static constexpr std::size_t ENTRIES = 128; // a power of two
     std::array<Entry, ENTRIES> entries_;
-    std::size_t next_ = 0; // the entry to be written over next
 };
 
 // Writes `members` as one compact object in key order (keys are the
@@ -65,7 +83,8 @@ class JsonKeyOrders {
 // JsonHole's value goes to `holeAt[id]`. With `orders`, the order of keys seen
 // before is taken from there.
 void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
-                      std::size_t *holeAt = nullptr, JsonKeyOrders *orders = nullptr);
+                      std::size_t *holeAt = nullptr, JsonKeyOrders *orders = nullptr,
+                      JsonKeys keys = JsonKeys::Changing);
 
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);

@@ -39,16 +39,23 @@ const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
 }
 
 const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
-                                      const ControllerModel &model, StateLine line) {
+                                      const ControllerModel &model, std::string_view line,
+                                      std::size_t eventsAt, std::size_t updatesAt) {
     Entry &e = entries_[next_];
     next_ = (next_ + 1) % ENTRIES;
-    e = Entry{true,
-              l,
-              conn,
-              model.clockMHz(),
-              model.started(),
-              static_cast<const DeviceSettings &>(model.device()),
-              std::move(line)};
+    // Assigned member by member: the strings keep their room from line to line.
+    e.set = true;
+    e.label = l;
+    e.conn = conn;
+    e.clockMHz = model.clockMHz();
+    e.started = model.started();
+    e.settings = static_cast<const DeviceSettings &>(model.device());
+    const std::size_t first = std::min(eventsAt, updatesAt);
+    const std::size_t second = std::max(eventsAt, updatesAt);
+    e.line.head.assign(line.substr(0, first));
+    e.line.middle.assign(line.substr(first, second - first));
+    e.line.tail.assign(line.substr(second));
+    e.line.eventsFirst = eventsAt <= updatesAt;
     return e.line;
 }
 
@@ -65,10 +72,16 @@ const std::string *NoteLineCache::find(const ListenerLabel &l, int conn, const M
 }
 
 const std::string &NoteLineCache::keep(const ListenerLabel &l, int conn, const ModelNote &note,
-                                       std::string line) {
+                                       std::string_view line) {
     Entry &e = entries_[next_];
     next_ = (next_ + 1) % ENTRIES;
-    e = Entry{true, l, conn, note, std::move(line)};
+    e.set = true;
+    e.label = l;
+    e.conn = conn;
+    e.note.change.assign(note.change);
+    e.note.text.assign(note.text);
+    e.note.fields = note.fields;
+    e.line.assign(line);
     return e.line;
 }
 

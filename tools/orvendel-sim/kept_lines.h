@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -27,8 +28,11 @@ struct StateLine {
 class StateLineCache {
   public:
     const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model);
+    // Keeps `line`, cut at its two holes (the list's size, then the count of
+    // frequency updates, wherever each lies); written over an old entry's
+    // room.
     const StateLine &keep(const ListenerLabel &l, int conn, const ControllerModel &model,
-                          StateLine line);
+                          std::string_view line, std::size_t eventsAt, std::size_t updatesAt);
 
   private:
     struct Entry {
@@ -54,7 +58,7 @@ class NoteLineCache {
   public:
     const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note);
     const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
-                            std::string line);
+                            std::string_view line);
 
   private:
     struct Entry {

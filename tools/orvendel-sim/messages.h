@@ -2,6 +2,8 @@
 // start-up, in one place.
 #pragma once
 
+#include "tools/orvendel-sim/fixed_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -43,10 +45,9 @@ inline void started(std::string &out, std::size_t events) {
 // A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
 // "2000.099998".
 inline std::string_view mhzText(double value, std::array<char, 48> &room) {
-    int n = std::snprintf(room.data(), room.size(), "%.6f", value);
-    if (n <= 0)
+    std::size_t length = ::sim::fixedText(value, 6, room).size();
+    if (length == 0)
         return {};
-    std::size_t length = std::min(static_cast<std::size_t>(n), room.size() - 1);
     while (length > 0 && room[length - 1] == '0')
         --length;
     if (length > 0 && room[length - 1] == '.')
@@ -69,9 +70,8 @@ inline void appendLockSide(std::string &out, double lockMHz, const double *scanM
     out += mhzText(lockMHz, lock);
     out += " MHz";
     if (scanMHz != nullptr) {
-        const int n = std::snprintf(span.data(), span.size(), "%.2f", *scanMHz);
         out += ", scans ";
-        out.append(span.data(), n > 0 ? std::min(static_cast<std::size_t>(n), span.size() - 1) : 0);
+        out += ::sim::fixedText(*scanMHz, 2, span);
         out += " MHz over ";
         out += countText(scanMs, ms);
         out += " ms";

@@ -115,15 +115,6 @@ constexpr std::string_view UPDATES_KEY = "frequencyUpdates";
 constexpr std::size_t EVENTS_HOLE = 0;
 constexpr std::size_t UPDATES_HOLE = 1;
 
-// Cuts `line` at its two holes.
-StateLine splitState(const std::string &line, const std::size_t (&holeAt)[2]) {
-    const bool eventsFirst = holeAt[EVENTS_HOLE] <= holeAt[UPDATES_HOLE];
-    const std::size_t first = eventsFirst ? holeAt[EVENTS_HOLE] : holeAt[UPDATES_HOLE];
-    const std::size_t second = eventsFirst ? holeAt[UPDATES_HOLE] : holeAt[EVENTS_HOLE];
-    return StateLine{line.substr(0, first), line.substr(first, second - first), line.substr(second),
-                     eventsFirst};
-}
-
 std::int64_t count(std::uint64_t n) {
     return static_cast<std::int64_t>(n);
 }
@@ -222,13 +213,32 @@ void SimOutput::addLabel(const ListenerLabel &l, int conn) {
         add("conn", std::int64_t{conn});
 }
 
-void SimOutput::addFields(const Fields &fields) {
-    for (const Field &f : fields)
-        add(f.key, memberValue(f.value));
+namespace {
+
+// The model's own note keys as texts that stay where they lie, so that a
+// model line's key order is found again by place; null for any other key.
+const char *lastingNoteKey(const std::string &key) {
+    static constexpr const char *KNOWN[] = {"events", "slot"};
+    for (const char *known : KNOWN)
+        if (key == known)
+            return known;
+    return nullptr;
 }
 
-void SimOutput::writeJsonMembers() {
-    appendJsonObject(line_, members_, nullptr, &keyOrders_);
+} // namespace
+
+bool SimOutput::addNoteFields(const Fields &fields) {
+    bool lasting = true;
+    for (const Field &f : fields) {
+        const char *known = lastingNoteKey(f.key);
+        lasting = lasting && known != nullptr;
+        add(known ? std::string_view(known) : std::string_view(f.key), memberValue(f.value));
+    }
+    return lasting;
+}
+
+void SimOutput::writeJsonMembers(JsonKeys keys) {
+    appendJsonObject(line_, members_, nullptr, &keyOrders_, keys);
 }
 
 void SimOutput::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
@@ -302,12 +312,12 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
 }
 
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const CommandLine *line = commandLines_.find(conn, cmd.bytes);
+    std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes);
     if (!line) {
         // Made afresh once, then kept for next time.
         const std::size_t offsetAt = renderCommand(l, conn, cmd);
-        commandLines_.keep(conn, cmd.bytes,
-                           CommandLine{line_.substr(0, offsetAt), line_.substr(offsetAt)});
+        const std::string_view made(line_);
+        commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
         line_.clear();
         line = commandLines_.find(conn, cmd.bytes);
     }
@@ -322,7 +332,6 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
 
 // Writes the command's line without its offset; returns where the offset goes.
 std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    const Fields decoded = describeCommand(cmd);
     joinProblems(problems_, cmd.problems);
     if (mode_ == OutputMode::JsonLines) {
         beginJson("command");
@@ -332,11 +341,11 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         add("opcode", std::int64_t{cmd.opcode});
         add("name", cmd.name);
         add("hex", HexText{cmd.bytes});
-        addFields(decoded);
+        forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
         if (!cmd.problems.empty())
             add("problem", std::string_view(problems_));
         std::size_t offsetAt = 0;
-        appendJsonObject(line_, members_, &offsetAt, &keyOrders_);
+        appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
         return offsetAt;
     }
     appendPrefix(line_, l, conn);
@@ -344,10 +353,12 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
     const std::size_t offsetAt = line_.size();
     line_ += cmd.event ? " event " : " ";
     line_ += cmd.name;
-    if (!decoded.empty()) {
+    forEachCommandField(cmd, [this](std::string_view key, auto value) {
         line_ += ' ';
-        appendHumanFields(line_, decoded);
-    }
+        line_ += key;
+        line_ += '=';
+        appendText(line_, value);
+    });
     if (!cmd.problems.empty()) {
         line_ += " PROBLEM: ";
         line_ += problems_;
@@ -409,8 +420,8 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             addLabel(l, conn);
             add("change", std::string_view(note.change));
             add("text", std::string_view(note.text));
-            addFields(note.fields);
-            writeJsonMembers();
+            const bool lasting = addNoteFields(note.fields);
+            writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
             line = &noteLines_.keep(l, conn, note, line_);
             line_.clear();
         }
@@ -426,8 +437,12 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
     const StateLine *line = stateLines_.find(l, conn, model);
-    if (!line)
-        line = &stateLines_.keep(l, conn, model, renderState(l, conn, model));
+    if (!line) {
+        std::size_t holeAt[2] = {0, 0};
+        renderState(l, conn, model, holeAt);
+        line = &stateLines_.keep(l, conn, model, line_, holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
+        line_.clear();
+    }
     const auto events = static_cast<std::int64_t>(model.ramEvents().size());
     const std::int64_t updates = model.device().frequencyUpdates;
     {
@@ -442,9 +457,9 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     endLine(Urgency::Chunk);
 }
 
-// The state line with holes for its two counts.
-StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model) {
-    std::size_t holeAt[2] = {0, 0};
+// The state line into line_, with holes for its two counts.
+void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                            std::size_t (&holeAt)[2]) {
     if (mode_ == OutputMode::JsonLines) {
         beginJson("state");
         addLabel(l, conn);
@@ -458,7 +473,7 @@ StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const Control
             else
                 add(key, value);
         });
-        appendJsonObject(line_, members_, holeAt, &keyOrders_);
+        appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
     } else {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
@@ -481,9 +496,6 @@ StateLine SimOutput::renderState(const ListenerLabel &l, int conn, const Control
                 writeValue(w, value);
         });
     }
-    StateLine made = splitState(line_, holeAt);
-    line_.clear();
-    return made;
 }
 
 void SimOutput::stopped(const std::string &reason) {

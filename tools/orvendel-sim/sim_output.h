@@ -71,13 +71,17 @@ class SimOutput {
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
-    StateLine renderState(const ListenerLabel &l, int conn, const ControllerModel &model);
+    void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                     std::size_t (&holeAt)[2]);
 
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
     void addLabel(const ListenerLabel &l, int conn);
-    void addFields(const Fields &fields);
-    void writeJsonMembers();
+    // A model note's fields; whether all their keys are texts that stay
+    // where they lie (the model's own).
+    bool addNoteFields(const Fields &fields);
+    // Keys of the simulator's own literals, unless told otherwise.
+    void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void endLine(Urgency urgency);
 
     OutputMode mode_;
