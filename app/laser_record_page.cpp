@@ -121,6 +121,8 @@ LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, Refusal
             if (!cut.empty() && note)
                 note(cut);
         });
+    for (QLineEdit *box : {host_, port_})
+        connect(box, &QLineEdit::textChanged, this, &LaserRecordPage::followController);
     showFlags();
 }
 
@@ -141,6 +143,21 @@ void LaserRecordPage::addEndings() {
     connect(ending_, &QComboBox::currentIndexChanged, this, showTip);
     ending_->setCurrentIndex(ending_->findData(static_cast<int>(loadedEnding_)));
     showTip();
+    connect(ending_, &QComboBox::currentIndexChanged, this,
+            [this] { endingPicked_ = endingPicked_ || !following_; });
+}
+
+// A host or port typed names another controller: unless the operator picked
+// an ending here, the box shows the one the file holds for it, so that OK
+// never writes over that controller's setting unasked.
+void LaserRecordPage::followController() {
+    if (endingPicked_)
+        return;
+    const LaserProperty r = read().record;
+    following_ = true;
+    ending_->setCurrentIndex(
+        ending_->findData(static_cast<int>(deliveryEndingFor(laserText(r.host), r.port))));
+    following_ = false;
 }
 
 TcpEnding LaserRecordPage::ending() const {

@@ -56,6 +56,7 @@ class LaserRecordPage : public QWidget {
     std::vector<std::string> fieldProblems(LaserField f, const Reading &r) const;
     QWidget *fieldWidget(LaserField f) const;
     void addEndings();
+    void followController();
     void addChoices(QComboBox *box, const int *choices, std::size_t count, int loaded);
     void showFlags();
 
@@ -71,5 +72,9 @@ class LaserRecordPage : public QWidget {
     QComboBox *cp2_;
     QComboBox *cp3_;
     QComboBox *ending_;
+    // The operator picked an ending on this page; until then it follows the
+    // host and port, showing what the file holds for the controller named.
+    bool endingPicked_ = false;
+    bool following_ = false;
     QLabel *unusedNote_;
 };

@@ -128,6 +128,13 @@ TEST_F(EditorEnding, OkWritesAChangedChoiceKeepingEverythingElseInTheFile) {
              choose(choices(d, 1, "ending"), kReset);
          },
          nullptr},
+        {"laser 1 moved to a controller the file has as reset, its box left alone",
+         [](LaserEditorDialog &d) {
+             retype(box(d, 1, "host"), "10.0.0.9");
+             retype(box(d, 1, "port"), "7000");
+             EXPECT_EQ(choices(d, 1, "ending")->currentData().toInt(), kReset);
+         },
+         nullptr},
         {"close for the unused laser 3",
          [](LaserEditorDialog &d) { choose(choices(d, 3, "ending"), kClose); }, nullptr},
         {"a choice put back as it was",
