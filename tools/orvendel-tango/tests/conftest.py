@@ -5,26 +5,15 @@ import os
 
 import pytest
 
-from tango_support import Simulator, TangoServer, laser_record, write_image
+from tango_support import Simulator, TangoServer, laser_record, module_support, write_image
 
 # The four lasers of the tests: index, name and the values the panel's demo uses.
 LASERS = [("Cooler 780", (20, 6, 6)), ("Repumper", (0, 0, 0)), ("Probe 852", (40, 2, 1)), ("Trap 1064", (60, 14, 8))]
 
 
-@pytest.fixture(autouse=True)
-def config_home(tmp_path, monkeypatch):
-    """No controller settings of the user's reach a test: each has its own folder."""
-    home = tmp_path / "config"
-    monkeypatch.setenv("XDG_CONFIG_HOME", str(home))
-    return home / "orvendel" / "controllers.json"
-
-
-@pytest.fixture(autouse=True)
-def journal_home(tmp_path, monkeypatch):
-    """The server journals into the test's folder, never into the real home."""
-    home = tmp_path / "data"
-    monkeypatch.setenv("XDG_DATA_HOME", str(home))
-    return home / "orvendel" / "journal.jsonl"
+# No settings or journal of the user's reach a test: the module's own fixtures.
+config_home = module_support.config_home
+journal_home = module_support.journal_home
 
 
 @pytest.fixture
