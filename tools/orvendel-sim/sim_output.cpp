@@ -5,6 +5,8 @@
 #include "tools/orvendel-sim/messages.h"
 #include "tools/orvendel-sim/printable.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <type_traits>
@@ -332,6 +334,9 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
 
 // Writes the command's line without its offset; returns where the offset goes.
 std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
+    if (mode_ == OutputMode::JsonLines && cmd.problems.empty())
+        if (const std::optional<std::size_t> offsetAt = renderJsonCommand(l, conn, cmd))
+            return *offsetAt;
     joinProblems(problems_, cmd.problems);
     if (mode_ == OutputMode::JsonLines) {
         beginJson("command");
@@ -366,6 +371,119 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
     line_ += " | ";
     appendHex(line_, cmd.bytes);
     return offsetAt;
+}
+
+namespace {
+
+// A field's value as the command gave it: an integer or a double.
+struct FieldNumber {
+    bool isDouble = false;
+    std::int64_t integer = 0;
+    double number = 0;
+};
+
+} // namespace
+
+std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, int conn,
+                                                        const DecodedCommand &cmd) {
+    CommandShapeKey key;
+    key.opcode = cmd.opcode;
+    key.event = cmd.event;
+    key.withConn = conn > 0;
+    key.name = cmd.name.data();
+    std::array<FieldNumber, CommandShapes::MAX_FIELDS> values;
+    bool fits = true;
+    forEachCommandField(cmd, [&key, &values, &fits](std::string_view k, auto value) {
+        if (key.fieldCount == CommandShapes::MAX_FIELDS) {
+            fits = false;
+            return;
+        }
+        key.fieldKeys[key.fieldCount] = k.data();
+        FieldNumber &v = values[key.fieldCount++];
+        if constexpr (std::is_same_v<decltype(value), double>) {
+            v.isDouble = true;
+            v.number = value;
+        } else {
+            v.integer = value;
+        }
+    });
+    if (!fits)
+        return std::nullopt;
+    key.label = l;
+    CommandShape &shape = commandShapes_.slotOf(key);
+    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, cmd))
+        return std::nullopt;
+    const std::string_view text(shape.text);
+    LineWriter w(line_, text.size() + 3 * cmd.bytes.size() +
+                            shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
+    std::size_t from = 0;
+    std::size_t offsetAt = 0;
+    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
+        w.text(text.substr(from, shape.holeAt[i] - from));
+        from = shape.holeAt[i];
+        const std::uint8_t id = shape.holeId[i];
+        if (id == OFFSET_HOLE) {
+            offsetAt = w.written();
+        } else if (id == HEX_HOLE) {
+            w.ch('"');
+            writeHexText(w, cmd.bytes);
+            w.ch('"');
+        } else if (id == CONN_HOLE) {
+            w.integer(conn);
+        } else if (const FieldNumber &v = values[id - FIELD_HOLE]; v.isDouble) {
+            writeJsonNumberText(w, v.number);
+        } else {
+            w.integer(v.integer);
+        }
+    }
+    w.text(text.substr(from));
+    return offsetAt;
+}
+
+// The line with every value left out; false when a value's place cannot be
+// told (a key that comes twice keeps only its later value).
+bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
+                          const DecodedCommand &cmd) {
+    constexpr std::size_t NONE = ~std::size_t{0};
+    std::size_t holeAt[CommandShapes::MAX_HOLES];
+    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    beginJson("command");
+    add("listener", std::int64_t{l.index});
+    if (l.laser) {
+        add("laser", std::int64_t{*l.laser});
+        add("laserName", std::string_view(l.laserName));
+    }
+    if (key.withConn)
+        add("conn", JsonHole{CONN_HOLE});
+    add("event", cmd.event);
+    add("offset", JsonHole{OFFSET_HOLE});
+    add("opcode", std::int64_t{cmd.opcode});
+    add("name", cmd.name);
+    add("hex", JsonHole{HEX_HOLE});
+    std::size_t field = FIELD_HOLE;
+    forEachCommandField(cmd,
+                        [this, &field](std::string_view k, auto) { add(k, JsonHole{field++}); });
+    shape.set = false;
+    shape.key = key;
+    shape.text.clear();
+    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
+    std::vector<std::pair<std::size_t, std::uint8_t>> places;
+    for (std::size_t id = 0; id < field; ++id) {
+        if (id == CONN_HOLE && !key.withConn)
+            continue;
+        if (holeAt[id] == NONE)
+            return false;
+        places.emplace_back(holeAt[id], static_cast<std::uint8_t>(id));
+    }
+    std::sort(places.begin(), places.end());
+    shape.holeAt.clear();
+    shape.holeId.clear();
+    for (const auto &[at, id] : places) {
+        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
+        shape.holeId.push_back(id);
+    }
+    shape.set = true;
+    return true;
 }
 
 void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError &error) {

@@ -15,6 +15,7 @@
 #include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
 #include "tools/orvendel-sim/command_lines.h"
+#include "tools/orvendel-sim/command_shapes.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/json_text.h"
 #include "tools/orvendel-sim/kept_lines.h"
@@ -71,6 +72,11 @@ class SimOutput {
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
+    // The JSON line through its shape; nothing when the command has no usable shape.
+    std::optional<std::size_t> renderJsonCommand(const ListenerLabel &l, int conn,
+                                                 const DecodedCommand &cmd);
+    bool makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
+                   const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                      std::size_t (&holeAt)[2]);
 
@@ -92,6 +98,7 @@ class SimOutput {
     std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room
     std::string problems_;            // joined problem texts of the command being written
     CommandLineCache commandLines_;
+    CommandShapes commandShapes_; // JSON command lines made afresh
     JsonKeyOrders keyOrders_;
     OffsetDigits offsetDigits_; // of the last command line written
     NumberTexts numberTexts_;   // of the state lines' doubles
