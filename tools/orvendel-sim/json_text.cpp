@@ -384,6 +384,10 @@ void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes) {
     writeHex(w, bytes);
 }
 
+void writeJsonStringText(LineWriter &w, std::string_view text) {
+    writeJsonString(w, text);
+}
+
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
     LineWriter w(out, 3 * bytes.size());
     writeHex(w, bytes);

@@ -575,9 +575,140 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     endLine(Urgency::Chunk);
 }
 
+namespace {
+
+// A state value as the model gave it, or one of the two counts left out.
+struct StateValue {
+    enum class Kind : std::uint8_t { Integer, Bool, Number, Text, EventsHole, UpdatesHole };
+    Kind kind = Kind::Integer;
+    std::int64_t integer = 0;
+    std::string_view text; // of a text, or a number's JSON text
+};
+
+} // namespace
+
+bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                                std::size_t (&holeAt)[2]) {
+    StateShapeKey key;
+    key.withConn = conn > 0;
+    std::array<StateValue, StateShapes::MAX_VALUES> values;
+    bool fits = true;
+    std::size_t textRoom = 0;
+    model.forEachStateValue(
+        [this, &key, &values, &fits, &textRoom](std::string_view k, auto value) {
+            if (key.valueCount == StateShapes::MAX_VALUES) {
+                fits = false;
+                return;
+            }
+            key.valueKeys[key.valueCount] = k.data();
+            StateValue &v = values[key.valueCount++];
+            if (k == EVENTS_KEY) {
+                v.kind = StateValue::Kind::EventsHole;
+            } else if (k == UPDATES_KEY) {
+                v.kind = StateValue::Kind::UpdatesHole;
+            } else if constexpr (std::is_same_v<decltype(value), double>) {
+                v.kind = StateValue::Kind::Number;
+                v.text = numberTexts_.text(value, NumberTexts::Form::Json);
+                textRoom += v.text.size();
+            } else if constexpr (std::is_same_v<decltype(value), bool>) {
+                v.kind = StateValue::Kind::Bool;
+                v.integer = value;
+            } else if constexpr (std::is_same_v<decltype(value), std::string_view>) {
+                v.kind = StateValue::Kind::Text;
+                v.text = value;
+                textRoom += 6 * value.size() + 2;
+            } else {
+                v.integer = value;
+            }
+        });
+    if (!fits)
+        return false;
+    key.label = l;
+    StateShape &shape = stateShapes_.slotOf(key);
+    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, model))
+        return false;
+    const std::string_view text(shape.text);
+    LineWriter w(line_, text.size() + textRoom + shape.holeAt.size() * LineWriter::NUMBER_ROOM);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
+        w.text(text.substr(from, shape.holeAt[i] - from));
+        from = shape.holeAt[i];
+        const std::uint8_t id = shape.holeId[i];
+        if (id == STATE_CONN_HOLE) {
+            w.integer(conn);
+            continue;
+        }
+        const StateValue &v = values[id - STATE_VALUE_HOLE];
+        switch (v.kind) {
+        case StateValue::Kind::Integer:
+            w.integer(v.integer);
+            break;
+        case StateValue::Kind::Bool:
+            w.text(v.integer != 0 ? "true" : "false");
+            break;
+        case StateValue::Kind::Number:
+            w.text(v.text);
+            break;
+        case StateValue::Kind::Text:
+            writeJsonStringText(w, v.text);
+            break;
+        case StateValue::Kind::EventsHole:
+            holeAt[EVENTS_HOLE] = w.written();
+            break;
+        case StateValue::Kind::UpdatesHole:
+            holeAt[UPDATES_HOLE] = w.written();
+            break;
+        }
+    }
+    w.text(text.substr(from));
+    return true;
+}
+
+// The state line with every value left out; false when a value's place
+// cannot be told (a key that comes twice keeps only its later value).
+bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
+                          const ControllerModel &model) {
+    constexpr std::size_t NONE = ~std::size_t{0};
+    std::size_t holeAt[STATE_VALUE_HOLE + StateShapes::MAX_VALUES];
+    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    beginJson("state");
+    add("listener", std::int64_t{l.index});
+    if (l.laser) {
+        add("laser", std::int64_t{*l.laser});
+        add("laserName", std::string_view(l.laserName));
+    }
+    if (key.withConn)
+        add("conn", JsonHole{STATE_CONN_HOLE});
+    std::size_t id = STATE_VALUE_HOLE;
+    model.forEachStateValue([this, &id](std::string_view k, auto) { add(k, JsonHole{id++}); });
+    shape.set = false;
+    shape.key = key;
+    shape.text.clear();
+    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
+    std::vector<std::pair<std::size_t, std::uint8_t>> places;
+    for (std::size_t i = 0; i < id; ++i) {
+        if (i == STATE_CONN_HOLE && !key.withConn)
+            continue;
+        if (holeAt[i] == NONE)
+            return false;
+        places.emplace_back(holeAt[i], static_cast<std::uint8_t>(i));
+    }
+    std::sort(places.begin(), places.end());
+    shape.holeAt.clear();
+    shape.holeId.clear();
+    for (const auto &[at, hole] : places) {
+        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
+        shape.holeId.push_back(hole);
+    }
+    shape.set = true;
+    return true;
+}
+
 // The state line into line_, with holes for its two counts.
 void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                             std::size_t (&holeAt)[2]) {
+    if (mode_ == OutputMode::JsonLines && renderJsonState(l, conn, model, holeAt))
+        return;
     if (mode_ == OutputMode::JsonLines) {
         beginJson("state");
         addLabel(l, conn);

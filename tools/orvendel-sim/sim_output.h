@@ -23,6 +23,7 @@
 #include "tools/orvendel-sim/number_texts.h"
 #include "tools/orvendel-sim/offset_digits.h"
 #include "tools/orvendel-sim/output_buffer.h"
+#include "tools/orvendel-sim/state_shapes.h"
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,11 @@ class SimOutput {
                    const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                      std::size_t (&holeAt)[2]);
+    // The JSON state line through its shape; false when it has no usable shape.
+    bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                         std::size_t (&holeAt)[2]);
+    bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
+                   const ControllerModel &model);
 
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
@@ -103,6 +109,7 @@ class SimOutput {
     OffsetDigits offsetDigits_; // of the last command line written
     NumberTexts numberTexts_;   // of the state lines' doubles
     StateLineCache stateLines_;
+    StateShapes stateShapes_; // JSON state lines made afresh
     NoteLineCache noteLines_; // JSON model lines
 };
 
