@@ -69,17 +69,22 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t part) {
     return (h ^ part) * HASH_MIX;
 }
 
-// Eight bytes at a time: a model line's text is a few dozen bytes.
+// A text by its size and its first and last eight bytes: model texts differ
+// in a count or a name, near one end or the other, and a found entry is
+// compared in full anyway.
 std::uint64_t textHash(std::uint64_t h, std::string_view text) {
-    std::size_t i = 0;
-    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        h = mixed(h, word);
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
+    if (text.size() < WORD) {
+        std::uint64_t bytes = text.size();
+        for (const char c : text)
+            bytes = (bytes << 8) | static_cast<unsigned char>(c);
+        return mixed(h, bytes);
     }
-    std::uint64_t rest = text.size();
-    for (; i < text.size(); ++i)
-        rest = (rest << 8) | static_cast<unsigned char>(text[i]);
-    return mixed(h, rest);
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, text.data(), WORD);
+    std::memcpy(&last, text.data() + text.size() - WORD, WORD);
+    return mixed(mixed(mixed(h, text.size()), first), last);
 }
 
 } // namespace
