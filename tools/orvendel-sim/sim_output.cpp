@@ -37,7 +37,7 @@ void appendNumber(std::string &out, double value) {
 }
 
 void appendText(std::string &out, bool value) {
-    out += value ? "true" : "false";
+    out += value ? std::string_view("true") : std::string_view("false");
 }
 void appendText(std::string &out, std::int64_t value) {
     appendInteger(out, value);
@@ -70,11 +70,11 @@ void appendHumanFields(std::string &out, const Fields &fields) {
 }
 
 void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
-    out += l.laser ? "[laser " : "[listener ";
+    out += l.laser ? std::string_view("[laser ") : std::string_view("[listener ");
     appendInteger(out, l.laser ? *l.laser : l.index);
     out += ']';
     if (conn > 0) {
-        out += " conn ";
+        out += std::string_view(" conn ");
         appendInteger(out, conn);
     }
 }
@@ -83,7 +83,7 @@ void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
 constexpr std::size_t PREFIX_ROOM = 24 + 2 * LineWriter::NUMBER_ROOM;
 
 template <class Writer> void writePrefix(Writer &w, const ListenerLabel &l, int conn) {
-    w.text(l.laser ? "[laser " : "[listener ");
+    w.text(l.laser ? std::string_view("[laser ") : std::string_view("[listener "));
     w.integer(l.laser ? *l.laser : l.index);
     w.ch(']');
     if (conn > 0) {
@@ -354,9 +354,9 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         return offsetAt;
     }
     appendPrefix(line_, l, conn);
-    line_ += " @";
+    line_ += std::string_view(" @");
     const std::size_t offsetAt = line_.size();
-    line_ += cmd.event ? " event " : " ";
+    line_ += cmd.event ? std::string_view(" event ") : std::string_view(" ");
     line_ += cmd.name;
     forEachCommandField(cmd, [this](std::string_view key, auto value) {
         line_ += ' ';
@@ -365,10 +365,10 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         appendText(line_, value);
     });
     if (!cmd.problems.empty()) {
-        line_ += " PROBLEM: ";
+        line_ += std::string_view(" PROBLEM: ");
         line_ += problems_;
     }
-    line_ += " | ";
+    line_ += std::string_view(" | ");
     appendHex(line_, cmd.bytes);
     return offsetAt;
 }
@@ -707,9 +707,11 @@ bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const Lis
 // The state line into line_, with holes for its two counts.
 void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                             std::size_t (&holeAt)[2]) {
-    if (mode_ == OutputMode::JsonLines && renderJsonState(l, conn, model, holeAt))
+    if (mode_ == OutputMode::Human)
+        return renderHumanState(l, model, holeAt);
+    if (renderJsonState(l, conn, model, holeAt))
         return;
-    if (mode_ == OutputMode::JsonLines) {
+    {
         beginJson("state");
         addLabel(l, conn);
         model.forEachStateValue([this](std::string_view key, auto value) {
@@ -723,7 +725,14 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
                 add(key, value);
         });
         appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    } else {
+    }
+}
+
+// Kept apart from the JSON line's making, with its value writers inlined:
+// left to itself the compiler calls out for each value of each state line.
+[[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l, const ControllerModel &model,
+                                 std::size_t (&holeAt)[2]) {
+    {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
             room += key.size() + 2 + valueRoom(value);

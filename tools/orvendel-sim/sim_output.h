@@ -80,6 +80,8 @@ class SimOutput {
                    const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                      std::size_t (&holeAt)[2]);
+    void renderHumanState(const ListenerLabel &l, const ControllerModel &model,
+                          std::size_t (&holeAt)[2]);
     // The JSON state line through its shape; false when it has no usable shape.
     bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
                          std::size_t (&holeAt)[2]);
