@@ -333,7 +333,9 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
 }
 
 // Writes the command's line without its offset; returns where the offset goes.
-std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
+// Inlined whole, as the human state line: the pieces are a few bytes each.
+[[gnu::flatten]] std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn,
+                                                      const DecodedCommand &cmd) {
     if (mode_ == OutputMode::JsonLines && cmd.problems.empty())
         if (const std::optional<std::size_t> offsetAt = renderJsonCommand(l, conn, cmd))
             return *offsetAt;
@@ -730,8 +732,9 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
 
 // Kept apart from the JSON line's making, with its value writers inlined:
 // left to itself the compiler calls out for each value of each state line.
-[[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l, const ControllerModel &model,
-                                 std::size_t (&holeAt)[2]) {
+[[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l,
+                                                  const ControllerModel &model,
+                                                  std::size_t (&holeAt)[2]) {
     {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
