@@ -376,6 +376,18 @@ void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, 
     writeMembers(w, members, order, holeAt);
 }
 
+void writeJsonNumberText(LineWriter &w, double value) {
+    writeJsonNumber(w, value);
+}
+
+void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes) {
+    writeHex(w, bytes);
+}
+
+void writeJsonStringText(LineWriter &w, std::string_view text) {
+    writeJsonString(w, text);
+}
+
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
     LineWriter w(out, 3 * bytes.size());
     writeHex(w, bytes);

@@ -1,6 +1,8 @@
 #include "tools/orvendel-sim/kept_lines.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace sim {
 
@@ -59,22 +61,56 @@ const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
     return e.line;
 }
 
-const std::string *NoteLineCache::find(const ListenerLabel &l, int conn, const ModelNote &note) {
-    for (std::size_t k = 0; k < ENTRIES; ++k) {
-        const std::size_t i = (after_ + k) % ENTRIES;
-        const Entry &e = entries_[i];
-        if (e.set && e.conn == conn && sameNote(e.note, note) && e.label == l) {
-            after_ = (i + 1) % ENTRIES;
-            return &e.line;
-        }
+namespace {
+
+constexpr std::uint64_t HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
+
+std::uint64_t mixed(std::uint64_t h, std::uint64_t part) {
+    return (h ^ part) * HASH_MIX;
+}
+
+// A text by its size and its first and last eight bytes: model texts differ
+// in a count or a name, near one end or the other, and a found entry is
+// compared in full anyway.
+std::uint64_t textHash(std::uint64_t h, std::string_view text) {
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
+    if (text.size() < WORD) {
+        std::uint64_t bytes = text.size();
+        for (const char c : text)
+            bytes = (bytes << 8) | static_cast<unsigned char>(c);
+        return mixed(h, bytes);
     }
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, text.data(), WORD);
+    std::memcpy(&last, text.data() + text.size() - WORD, WORD);
+    return mixed(mixed(mixed(h, text.size()), first), last);
+}
+
+} // namespace
+
+std::size_t NoteLineCache::slotOf(const ListenerLabel &l, int conn, const ModelNote &note) {
+    std::uint64_t h = mixed(static_cast<std::uint64_t>(conn), static_cast<std::uint64_t>(l.index));
+    h = textHash(h, note.change);
+    h = textHash(h, note.text);
+    for (const Field &f : note.fields) {
+        h = mixed(h, f.key.size());
+        if (const std::int64_t *i = std::get_if<std::int64_t>(&f.value))
+            h = mixed(h, static_cast<std::uint64_t>(*i));
+    }
+    return static_cast<std::size_t>(h ^ (h >> 31)) & (ENTRIES - 1);
+}
+
+const std::string *NoteLineCache::find(const ListenerLabel &l, int conn, const ModelNote &note) {
+    const Entry &e = entries_[slotOf(l, conn, note)];
+    if (e.set && e.conn == conn && sameNote(e.note, note) && e.label == l)
+        return &e.line;
     return nullptr;
 }
 
 const std::string &NoteLineCache::keep(const ListenerLabel &l, int conn, const ModelNote &note,
                                        std::string_view line) {
-    Entry &e = entries_[next_];
-    next_ = (next_ + 1) % ENTRIES;
+    Entry &e = entries_[slotOf(l, conn, note)];
     e.set = true;
     e.label = l;
     e.conn = conn;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -53,9 +54,14 @@ class StateLineCache {
     std::size_t after_ = 0; // the entry after the last found: lines come round in turn
 };
 
-// Whole JSON model lines, by what they tell.
+// Whole JSON model lines, by what they tell. A model line tells a count (of
+// events cleared, run or saved) or a command's name, so a run brings a few
+// hundred distinct lines at most, whatever its length: they are found by a
+// hash of what they tell, in a table of fixed size where a line seen anew
+// takes the place of the one that hashed alike.
 class NoteLineCache {
   public:
+    NoteLineCache() : entries_(ENTRIES) {}
     const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note);
     const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
                             std::string_view line);
@@ -68,11 +74,10 @@ class NoteLineCache {
         ModelNote note;
         std::string line;
     };
+    static std::size_t slotOf(const ListenerLabel &l, int conn, const ModelNote &note);
 
-    static constexpr std::size_t ENTRIES = 8; // a RAM load's notes: cleared and started, by size
-    std::array<Entry, ENTRIES> entries_;
-    std::size_t next_ = 0;
-    std::size_t after_ = 0;
+    static constexpr std::size_t ENTRIES = 512; // a power of two
+    std::vector<Entry> entries_;
 };
 
 } // namespace sim

@@ -5,6 +5,8 @@
 #include "tools/orvendel-sim/messages.h"
 #include "tools/orvendel-sim/printable.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <type_traits>
@@ -35,7 +37,7 @@ void appendNumber(std::string &out, double value) {
 }
 
 void appendText(std::string &out, bool value) {
-    out += value ? "true" : "false";
+    out += value ? std::string_view("true") : std::string_view("false");
 }
 void appendText(std::string &out, std::int64_t value) {
     appendInteger(out, value);
@@ -68,11 +70,11 @@ void appendHumanFields(std::string &out, const Fields &fields) {
 }
 
 void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
-    out += l.laser ? "[laser " : "[listener ";
+    out += l.laser ? std::string_view("[laser ") : std::string_view("[listener ");
     appendInteger(out, l.laser ? *l.laser : l.index);
     out += ']';
     if (conn > 0) {
-        out += " conn ";
+        out += std::string_view(" conn ");
         appendInteger(out, conn);
     }
 }
@@ -81,7 +83,7 @@ void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
 constexpr std::size_t PREFIX_ROOM = 24 + 2 * LineWriter::NUMBER_ROOM;
 
 template <class Writer> void writePrefix(Writer &w, const ListenerLabel &l, int conn) {
-    w.text(l.laser ? "[laser " : "[listener ");
+    w.text(l.laser ? std::string_view("[laser ") : std::string_view("[listener "));
     w.integer(l.laser ? *l.laser : l.index);
     w.ch(']');
     if (conn > 0) {
@@ -331,7 +333,12 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
 }
 
 // Writes the command's line without its offset; returns where the offset goes.
-std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
+// Inlined whole, as the human state line: the pieces are a few bytes each.
+[[gnu::flatten]] std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn,
+                                                      const DecodedCommand &cmd) {
+    if (mode_ == OutputMode::JsonLines && cmd.problems.empty())
+        if (const std::optional<std::size_t> offsetAt = renderJsonCommand(l, conn, cmd))
+            return *offsetAt;
     joinProblems(problems_, cmd.problems);
     if (mode_ == OutputMode::JsonLines) {
         beginJson("command");
@@ -349,9 +356,9 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         return offsetAt;
     }
     appendPrefix(line_, l, conn);
-    line_ += " @";
+    line_ += std::string_view(" @");
     const std::size_t offsetAt = line_.size();
-    line_ += cmd.event ? " event " : " ";
+    line_ += cmd.event ? std::string_view(" event ") : std::string_view(" ");
     line_ += cmd.name;
     forEachCommandField(cmd, [this](std::string_view key, auto value) {
         line_ += ' ';
@@ -360,12 +367,125 @@ std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn, const Dec
         appendText(line_, value);
     });
     if (!cmd.problems.empty()) {
-        line_ += " PROBLEM: ";
+        line_ += std::string_view(" PROBLEM: ");
         line_ += problems_;
     }
-    line_ += " | ";
+    line_ += std::string_view(" | ");
     appendHex(line_, cmd.bytes);
     return offsetAt;
+}
+
+namespace {
+
+// A field's value as the command gave it: an integer or a double.
+struct FieldNumber {
+    bool isDouble = false;
+    std::int64_t integer = 0;
+    double number = 0;
+};
+
+} // namespace
+
+std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, int conn,
+                                                        const DecodedCommand &cmd) {
+    CommandShapeKey key;
+    key.opcode = cmd.opcode;
+    key.event = cmd.event;
+    key.withConn = conn > 0;
+    key.name = cmd.name.data();
+    std::array<FieldNumber, CommandShapes::MAX_FIELDS> values;
+    bool fits = true;
+    forEachCommandField(cmd, [&key, &values, &fits](std::string_view k, auto value) {
+        if (key.fieldCount == CommandShapes::MAX_FIELDS) {
+            fits = false;
+            return;
+        }
+        key.fieldKeys[key.fieldCount] = k.data();
+        FieldNumber &v = values[key.fieldCount++];
+        if constexpr (std::is_same_v<decltype(value), double>) {
+            v.isDouble = true;
+            v.number = value;
+        } else {
+            v.integer = value;
+        }
+    });
+    if (!fits)
+        return std::nullopt;
+    key.label = l;
+    CommandShape &shape = commandShapes_.slotOf(key);
+    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, cmd))
+        return std::nullopt;
+    const std::string_view text(shape.text);
+    LineWriter w(line_, text.size() + 3 * cmd.bytes.size() +
+                            shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
+    std::size_t from = 0;
+    std::size_t offsetAt = 0;
+    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
+        w.text(text.substr(from, shape.holeAt[i] - from));
+        from = shape.holeAt[i];
+        const std::uint8_t id = shape.holeId[i];
+        if (id == OFFSET_HOLE) {
+            offsetAt = w.written();
+        } else if (id == HEX_HOLE) {
+            w.ch('"');
+            writeHexText(w, cmd.bytes);
+            w.ch('"');
+        } else if (id == CONN_HOLE) {
+            w.integer(conn);
+        } else if (const FieldNumber &v = values[id - FIELD_HOLE]; v.isDouble) {
+            writeJsonNumberText(w, v.number);
+        } else {
+            w.integer(v.integer);
+        }
+    }
+    w.text(text.substr(from));
+    return offsetAt;
+}
+
+// The line with every value left out; false when a value's place cannot be
+// told (a key that comes twice keeps only its later value).
+bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
+                          const DecodedCommand &cmd) {
+    constexpr std::size_t NONE = ~std::size_t{0};
+    std::size_t holeAt[CommandShapes::MAX_HOLES];
+    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    beginJson("command");
+    add("listener", std::int64_t{l.index});
+    if (l.laser) {
+        add("laser", std::int64_t{*l.laser});
+        add("laserName", std::string_view(l.laserName));
+    }
+    if (key.withConn)
+        add("conn", JsonHole{CONN_HOLE});
+    add("event", cmd.event);
+    add("offset", JsonHole{OFFSET_HOLE});
+    add("opcode", std::int64_t{cmd.opcode});
+    add("name", cmd.name);
+    add("hex", JsonHole{HEX_HOLE});
+    std::size_t field = FIELD_HOLE;
+    forEachCommandField(cmd,
+                        [this, &field](std::string_view k, auto) { add(k, JsonHole{field++}); });
+    shape.set = false;
+    shape.key = key;
+    shape.text.clear();
+    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
+    std::vector<std::pair<std::size_t, std::uint8_t>> places;
+    for (std::size_t id = 0; id < field; ++id) {
+        if (id == CONN_HOLE && !key.withConn)
+            continue;
+        if (holeAt[id] == NONE)
+            return false;
+        places.emplace_back(holeAt[id], static_cast<std::uint8_t>(id));
+    }
+    std::sort(places.begin(), places.end());
+    shape.holeAt.clear();
+    shape.holeId.clear();
+    for (const auto &[at, id] : places) {
+        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
+        shape.holeId.push_back(id);
+    }
+    shape.set = true;
+    return true;
 }
 
 void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError &error) {
@@ -457,10 +577,143 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     endLine(Urgency::Chunk);
 }
 
+namespace {
+
+// A state value as the model gave it, or one of the two counts left out.
+struct StateValue {
+    enum class Kind : std::uint8_t { Integer, Bool, Number, Text, EventsHole, UpdatesHole };
+    Kind kind = Kind::Integer;
+    std::int64_t integer = 0;
+    std::string_view text; // of a text, or a number's JSON text
+};
+
+} // namespace
+
+bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                                std::size_t (&holeAt)[2]) {
+    StateShapeKey key;
+    key.withConn = conn > 0;
+    std::array<StateValue, StateShapes::MAX_VALUES> values;
+    bool fits = true;
+    std::size_t textRoom = 0;
+    model.forEachStateValue(
+        [this, &key, &values, &fits, &textRoom](std::string_view k, auto value) {
+            if (key.valueCount == StateShapes::MAX_VALUES) {
+                fits = false;
+                return;
+            }
+            key.valueKeys[key.valueCount] = k.data();
+            StateValue &v = values[key.valueCount++];
+            if (k == EVENTS_KEY) {
+                v.kind = StateValue::Kind::EventsHole;
+            } else if (k == UPDATES_KEY) {
+                v.kind = StateValue::Kind::UpdatesHole;
+            } else if constexpr (std::is_same_v<decltype(value), double>) {
+                v.kind = StateValue::Kind::Number;
+                v.text = numberTexts_.text(value, NumberTexts::Form::Json);
+                textRoom += v.text.size();
+            } else if constexpr (std::is_same_v<decltype(value), bool>) {
+                v.kind = StateValue::Kind::Bool;
+                v.integer = value;
+            } else if constexpr (std::is_same_v<decltype(value), std::string_view>) {
+                v.kind = StateValue::Kind::Text;
+                v.text = value;
+                textRoom += 6 * value.size() + 2;
+            } else {
+                v.integer = value;
+            }
+        });
+    if (!fits)
+        return false;
+    key.label = l;
+    StateShape &shape = stateShapes_.slotOf(key);
+    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, model))
+        return false;
+    const std::string_view text(shape.text);
+    LineWriter w(line_, text.size() + textRoom + shape.holeAt.size() * LineWriter::NUMBER_ROOM);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
+        w.text(text.substr(from, shape.holeAt[i] - from));
+        from = shape.holeAt[i];
+        const std::uint8_t id = shape.holeId[i];
+        if (id == STATE_CONN_HOLE) {
+            w.integer(conn);
+            continue;
+        }
+        const StateValue &v = values[id - STATE_VALUE_HOLE];
+        switch (v.kind) {
+        case StateValue::Kind::Integer:
+            w.integer(v.integer);
+            break;
+        case StateValue::Kind::Bool:
+            w.text(v.integer != 0 ? "true" : "false");
+            break;
+        case StateValue::Kind::Number:
+            w.text(v.text);
+            break;
+        case StateValue::Kind::Text:
+            writeJsonStringText(w, v.text);
+            break;
+        case StateValue::Kind::EventsHole:
+            holeAt[EVENTS_HOLE] = w.written();
+            break;
+        case StateValue::Kind::UpdatesHole:
+            holeAt[UPDATES_HOLE] = w.written();
+            break;
+        }
+    }
+    w.text(text.substr(from));
+    return true;
+}
+
+// The state line with every value left out; false when a value's place
+// cannot be told (a key that comes twice keeps only its later value).
+bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
+                          const ControllerModel &model) {
+    constexpr std::size_t NONE = ~std::size_t{0};
+    std::size_t holeAt[STATE_VALUE_HOLE + StateShapes::MAX_VALUES];
+    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    beginJson("state");
+    add("listener", std::int64_t{l.index});
+    if (l.laser) {
+        add("laser", std::int64_t{*l.laser});
+        add("laserName", std::string_view(l.laserName));
+    }
+    if (key.withConn)
+        add("conn", JsonHole{STATE_CONN_HOLE});
+    std::size_t id = STATE_VALUE_HOLE;
+    model.forEachStateValue([this, &id](std::string_view k, auto) { add(k, JsonHole{id++}); });
+    shape.set = false;
+    shape.key = key;
+    shape.text.clear();
+    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
+    std::vector<std::pair<std::size_t, std::uint8_t>> places;
+    for (std::size_t i = 0; i < id; ++i) {
+        if (i == STATE_CONN_HOLE && !key.withConn)
+            continue;
+        if (holeAt[i] == NONE)
+            return false;
+        places.emplace_back(holeAt[i], static_cast<std::uint8_t>(i));
+    }
+    std::sort(places.begin(), places.end());
+    shape.holeAt.clear();
+    shape.holeId.clear();
+    for (const auto &[at, hole] : places) {
+        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
+        shape.holeId.push_back(hole);
+    }
+    shape.set = true;
+    return true;
+}
+
 // The state line into line_, with holes for its two counts.
 void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                             std::size_t (&holeAt)[2]) {
-    if (mode_ == OutputMode::JsonLines) {
+    if (mode_ == OutputMode::Human)
+        return renderHumanState(l, model, holeAt);
+    if (renderJsonState(l, conn, model, holeAt))
+        return;
+    {
         beginJson("state");
         addLabel(l, conn);
         model.forEachStateValue([this](std::string_view key, auto value) {
@@ -474,7 +727,15 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
                 add(key, value);
         });
         appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    } else {
+    }
+}
+
+// Kept apart from the JSON line's making, with its value writers inlined:
+// left to itself the compiler calls out for each value of each state line.
+[[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l,
+                                                  const ControllerModel &model,
+                                                  std::size_t (&holeAt)[2]) {
+    {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
             room += key.size() + 2 + valueRoom(value);

@@ -15,6 +15,7 @@
 #include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
 #include "tools/orvendel-sim/command_lines.h"
+#include "tools/orvendel-sim/command_shapes.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/json_text.h"
 #include "tools/orvendel-sim/kept_lines.h"
@@ -22,6 +23,7 @@
 #include "tools/orvendel-sim/number_texts.h"
 #include "tools/orvendel-sim/offset_digits.h"
 #include "tools/orvendel-sim/output_buffer.h"
+#include "tools/orvendel-sim/state_shapes.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,8 +73,20 @@ class SimOutput {
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
+    // The JSON line through its shape; nothing when the command has no usable shape.
+    std::optional<std::size_t> renderJsonCommand(const ListenerLabel &l, int conn,
+                                                 const DecodedCommand &cmd);
+    bool makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
+                   const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                      std::size_t (&holeAt)[2]);
+    void renderHumanState(const ListenerLabel &l, const ControllerModel &model,
+                          std::size_t (&holeAt)[2]);
+    // The JSON state line through its shape; false when it has no usable shape.
+    bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
+                         std::size_t (&holeAt)[2]);
+    bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
+                   const ControllerModel &model);
 
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
@@ -92,10 +106,12 @@ class SimOutput {
     std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room
     std::string problems_;            // joined problem texts of the command being written
     CommandLineCache commandLines_;
+    CommandShapes commandShapes_; // JSON command lines made afresh
     JsonKeyOrders keyOrders_;
     OffsetDigits offsetDigits_; // of the last command line written
     NumberTexts numberTexts_;   // of the state lines' doubles
     StateLineCache stateLines_;
+    StateShapes stateShapes_; // JSON state lines made afresh
     NoteLineCache noteLines_; // JSON model lines
 };
 
