@@ -393,10 +393,10 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     key.event = cmd.event;
     key.withConn = conn > 0;
     key.name = cmd.name.data();
-    std::array<FieldNumber, CommandShapes::MAX_FIELDS> values;
+    std::array<FieldNumber, COMMAND_SHAPE_FIELDS> values;
     bool fits = true;
     forEachCommandField(cmd, [&key, &values, &fits](std::string_view k, auto value) {
-        if (key.fieldCount == CommandShapes::MAX_FIELDS) {
+        if (key.fieldCount == COMMAND_SHAPE_FIELDS) {
             fits = false;
             return;
         }
@@ -447,7 +447,7 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
 bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
                           const DecodedCommand &cmd) {
     constexpr std::size_t NONE = ~std::size_t{0};
-    std::size_t holeAt[CommandShapes::MAX_HOLES];
+    std::size_t holeAt[COMMAND_SHAPE_HOLES];
     std::fill(std::begin(holeAt), std::end(holeAt), NONE);
     beginJson("command");
     add("listener", std::int64_t{l.index});
@@ -593,12 +593,12 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
                                 std::size_t (&holeAt)[2]) {
     StateShapeKey key;
     key.withConn = conn > 0;
-    std::array<StateValue, StateShapes::MAX_VALUES> values;
+    std::array<StateValue, STATE_SHAPE_VALUES> values;
     bool fits = true;
     std::size_t textRoom = 0;
     model.forEachStateValue(
         [this, &key, &values, &fits, &textRoom](std::string_view k, auto value) {
-            if (key.valueCount == StateShapes::MAX_VALUES) {
+            if (key.valueCount == STATE_SHAPE_VALUES) {
                 fits = false;
                 return;
             }
@@ -671,7 +671,7 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
 bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                           const ControllerModel &model) {
     constexpr std::size_t NONE = ~std::size_t{0};
-    std::size_t holeAt[STATE_VALUE_HOLE + StateShapes::MAX_VALUES];
+    std::size_t holeAt[STATE_VALUE_HOLE + STATE_SHAPE_VALUES];
     std::fill(std::begin(holeAt), std::end(holeAt), NONE);
     beginJson("state");
     add("listener", std::int64_t{l.index});

@@ -15,15 +15,14 @@
 #include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
 #include "tools/orvendel-sim/command_lines.h"
-#include "tools/orvendel-sim/command_shapes.h"
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/json_text.h"
 #include "tools/orvendel-sim/kept_lines.h"
+#include "tools/orvendel-sim/line_shapes.h"
 #include "tools/orvendel-sim/listener_label.h"
 #include "tools/orvendel-sim/number_texts.h"
 #include "tools/orvendel-sim/offset_digits.h"
 #include "tools/orvendel-sim/output_buffer.h"
-#include "tools/orvendel-sim/state_shapes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,107 @@
+// JSON command and state lines by shape. Commands of one opcode on one
+// listener give lines that differ only in their values: the key texts, the
+// name, the opcode and the label stay, in the same order; so do state lines
+// that show one set of settings. A shape keeps that constant text with the
+// places of the values, found once by writing the line with every value left
+// out; a line seen for the first time then costs a copy of the runs between
+// its values and the values themselves, not a sorted object written member by
+// member. Varied RAM loads bring a new frequency word, scan or divider in most
+// loads, and so many such lines.
+#pragma once
+
+#include "tools/orvendel-sim/listener_label.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The places of the values in a command shape's text, by what they hold.
+enum CommandHole : std::uint8_t {
+    OFFSET_HOLE = 0, // the command's offset: left out, for the line cache
+    HEX_HOLE = 1,    // the command's bytes
+    CONN_HOLE = 2,   // the connection's number
+    FIELD_HOLE = 3,  // the first of the command's fields, in their order
+};
+constexpr std::size_t COMMAND_SHAPE_FIELDS = 12; // the most fields a command line shows
+constexpr std::size_t COMMAND_SHAPE_HOLES = FIELD_HOLE + COMMAND_SHAPE_FIELDS;
+
+// The places of a state line's values in a shape's text, by what they hold.
+enum StateHole : std::uint8_t {
+    STATE_CONN_HOLE = 0,  // the connection's number
+    STATE_VALUE_HOLE = 1, // the first of the model's values, in their order
+};
+constexpr std::size_t STATE_SHAPE_VALUES = 24; // the most values a state line shows
+
+// What a command shape is made from but its values.
+struct CommandShapeKey {
+    std::uint8_t opcode = 0;
+    bool event = false;
+    bool withConn = false;
+    const char *name = nullptr; // the decoder's own name text
+    std::uint8_t fieldCount = 0;
+    std::array<const char *, COMMAND_SHAPE_FIELDS> fieldKeys{}; // texts of static storage
+    ListenerLabel label;
+
+    bool operator==(const CommandShapeKey &) const = default;
+};
+
+struct StateShapeKey {
+    bool withConn = false;
+    std::uint8_t valueCount = 0;
+    std::array<const char *, STATE_SHAPE_VALUES> valueKeys{}; // texts of static storage
+    ListenerLabel label;
+
+    bool operator==(const StateShapeKey &) const = default;
+};
+
+constexpr std::uint64_t SHAPE_HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
+
+inline std::uint64_t shapeHash(const CommandShapeKey &key) {
+    const std::uint64_t h = (std::uint64_t{key.opcode} << 16) | (std::uint64_t{key.event} << 8) |
+                            std::uint64_t{key.fieldCount};
+    const std::uintptr_t first =
+        key.fieldCount > 0 ? reinterpret_cast<std::uintptr_t>(key.fieldKeys[0]) : 0;
+    return (h ^ first) * SHAPE_HASH_MIX;
+}
+
+inline std::uint64_t shapeHash(const StateShapeKey &key) {
+    std::uint64_t h = key.valueCount;
+    for (std::size_t i = 0; i < key.valueCount; ++i)
+        h = (h ^ reinterpret_cast<std::uintptr_t>(key.valueKeys[i])) * SHAPE_HASH_MIX;
+    return h;
+}
+
+template <typename Key> struct LineShape {
+    bool set = false;
+    Key key;
+    std::string text;                  // the line without its values
+    std::vector<std::uint32_t> holeAt; // of each value in `text`, in the line's order
+    std::vector<std::uint8_t> holeId;  // what each of those holds
+};
+
+// Kept shapes, a slot each, found by a hash of their key.
+template <typename Key, std::size_t Slots> class LineShapes {
+    static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+
+  public:
+    // The kept shape of `key`, or the slot to make it in (not `set`, or of
+    // another key).
+    LineShape<Key> &slotOf(const Key &key) {
+        const std::uint64_t h = shapeHash(key);
+        return slots_[static_cast<std::size_t>(h ^ (h >> 29)) & (Slots - 1)];
+    }
+
+  private:
+    std::vector<LineShape<Key>> slots_ = std::vector<LineShape<Key>>(Slots);
+};
+
+using CommandShape = LineShape<CommandShapeKey>;
+using CommandShapes = LineShapes<CommandShapeKey, 64>; // opcodes by event and field set
+using StateShape = LineShape<StateShapeKey>;
+using StateShapes = LineShapes<StateShapeKey, 16>; // sets of settings made
+
+} // namespace sim
