@@ -96,6 +96,17 @@ QStringList notes(const SimProcess &sim) {
     return texts;
 }
 
+// A RAM load queued behind the idle connections is served whole and ends
+// cleanly.
+void expectLoadServed(SimProcess &sim) {
+    ASSERT_TRUE(loadAndWaitForClose(sim.port(0), QUEUED_LOAD_WAIT_MS))
+        << sim.diagnostics().toStdString();
+    ASSERT_TRUE(sim.waitForLine([](const QJsonObject &l) {
+        return l["kind"] == "close" && l["reason"] == "peer closed";
+    })) << sim.diagnostics().toStdString();
+    EXPECT_EQ(sim.commandHex(), ramLoadHexList());
+}
+
 } // namespace
 
 // 64 descriptors leave 31 connections for the one listener: the idle ones
@@ -108,12 +119,7 @@ TEST(SimConnections, ALoadIsServedBehindMoreIdleConnectionsThanDescriptors) {
     const std::vector<UniqueFd> idle = holdIdle(sim.port(0), 70);
     ASSERT_TRUE(sim.waitForKind("open", 31)) << sim.diagnostics().toStdString();
 
-    ASSERT_TRUE(loadAndWaitForClose(sim.port(0), QUEUED_LOAD_WAIT_MS))
-        << sim.diagnostics().toStdString();
-    ASSERT_TRUE(sim.waitForLine([](const QJsonObject &l) {
-        return l["kind"] == "close" && l["reason"] == "peer closed";
-    })) << sim.diagnostics().toStdString();
-    EXPECT_EQ(sim.commandHex(), ramLoadHexList());
+    expectLoadServed(sim);
     EXPECT_EQ(mostOpenAtOnce(sim), 31);
     EXPECT_TRUE(closeReasons(sim).contains("idle timeout"));
     EXPECT_TRUE(notes(sim).isEmpty()); // the cap kept it within its descriptors
@@ -134,12 +140,7 @@ TEST(SimConnections, OutOfDescriptorsTheListenerRestsAndServesLater) {
     EXPECT_EQ(notes(sim).first(), "listener 0: cannot accept (Too many open files); accepting "
                                   "again in 100 ms");
 
-    ASSERT_TRUE(loadAndWaitForClose(sim.port(0), QUEUED_LOAD_WAIT_MS))
-        << sim.diagnostics().toStdString();
-    ASSERT_TRUE(sim.waitForLine([](const QJsonObject &l) {
-        return l["kind"] == "close" && l["reason"] == "peer closed";
-    })) << sim.diagnostics().toStdString();
-    EXPECT_EQ(sim.commandHex(), ramLoadHexList());
+    expectLoadServed(sim);
     EXPECT_LT(mostOpenAtOnce(sim), 40);
     EXPECT_TRUE(sim.errors().isEmpty());
     EXPECT_TRUE(sim.running());
