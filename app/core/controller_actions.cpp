@@ -73,25 +73,17 @@ bool firstNoteFor(const std::string &key) {
 
 // The note for a close that the default ending judged by the controller's TCP
 // stack alone; empty for every other close.
-std::string endingNote(const DeliveryOutcome &outcome, const LaserProperty &record, bool closed) {
-    const TcpCloseWay way = tcpLastCloseWay();
+std::string endingNote(const DeliveryOutcome &outcome, bool closed) {
+    const TcpLastClose last = tcpLastClose();
     const bool telling =
-        closed ? way == TcpCloseWay::Acknowledged : way == TcpCloseWay::ResetAfterAll;
-    if (!telling ||
-        deliveryEndingFor(laserText(record.host), record.port) != TcpEnding::Acknowledged)
+        closed ? last.way == TcpCloseWay::Acknowledged : last.way == TcpCloseWay::ResetAfterAll;
+    if (!telling || last.ending != TcpEnding::Acknowledged)
         return {};
     const std::string key = controllerKey(outcome.host, outcome.port);
     if (!firstNoteFor(key))
         return {};
     return closed ? msg::link::noteAcknowledgedOnly(key, controllerSettingsPath())
                   : msg::link::noteResetAfterAll(key, controllerSettingsPath());
-}
-
-const LaserProperty *recordOf(const LaserProperty &record) {
-    return &record;
-}
-const LaserProperty *recordOf(int laser) {
-    return laser >= 0 && laser < LASER_COUNT ? &LaserProperties[laser] : nullptr;
 }
 
 // One conversation with the controller of laser (an index or a record).
@@ -109,8 +101,7 @@ int deliver(const Laser &laser, const CommandList &list, DeliveryOutcome *outcom
         noteTarget(*outcome, laser);
         noteSteps(*outcome, list, connected, written, closed);
         outcome->lines = printed.lines();
-        if (const LaserProperty *record = recordOf(laser); record && connected == 0 && written == 0)
-            outcome->note = endingNote(*outcome, *record, closed == 0);
+        outcome->note = endingNote(*outcome, closed == 0);
     }
     return written + closed;
 }

@@ -126,21 +126,23 @@ std::optional<FileVersion> versionOf(const std::string &path) {
     return FileVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-std::map<std::string, TcpEnding> currentEndings() {
+// The ending of the controller keyed so in the file as it is on disk now.
+TcpEnding currentEnding(const std::string &key) {
     const std::string path = controllerSettingsPath();
     if (path.empty())
-        return {};
+        return TcpEnding::Acknowledged;
     const std::optional<FileVersion> version = versionOf(path);
     SettingsCache &shared = cache();
     const std::lock_guard<std::mutex> held(shared.lock);
-    if (shared.path == path && shared.version == version && version)
-        return shared.settings.endings;
-    shared.path = path;
-    shared.version = version;
-    shared.settings = version ? readSettings(path) : Settings{};
-    for (const std::string &line : shared.settings.faults)
-        StdioPrintf("%s", line.c_str());
-    return shared.settings.endings;
+    if (shared.path != path || shared.version != version || !version) {
+        shared.path = path;
+        shared.version = version;
+        shared.settings = version ? readSettings(path) : Settings{};
+        for (const std::string &line : shared.settings.faults)
+            StdioPrintf("%s", line.c_str());
+    }
+    const auto found = shared.settings.endings.find(key);
+    return found == shared.settings.endings.end() ? TcpEnding::Acknowledged : found->second;
 }
 
 } // namespace
@@ -169,9 +171,7 @@ std::optional<TcpEnding> endingNamed(std::string_view name) {
 }
 
 TcpEnding deliveryEndingFor(std::string_view host, int port) {
-    const std::map<std::string, TcpEnding> endings = currentEndings();
-    const auto found = endings.find(controllerKey(cp1252ToUtf8(host), port));
-    return found == endings.end() ? TcpEnding::Acknowledged : found->second;
+    return currentEnding(controllerKey(cp1252ToUtf8(host), port));
 }
 
 std::string saveDeliveryEnding(std::string_view host, int port, TcpEnding ending) {

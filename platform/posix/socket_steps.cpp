@@ -258,8 +258,11 @@ int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, const Deliver
             way = TcpCloseWay::Acknowledged;
             return 0;
         }
-        if (now >= deadline)
+        if (now >= deadline) {
+            if (allAcknowledged) // a controller that must close did not
+                way = TcpCloseWay::Acknowledged;
             return kTCP_TimeOutErr;
+        }
         const bool graceAhead = allAcknowledged && rule.ending == TcpEnding::Acknowledged;
         const LinkDeadline wakeBy = graceAhead ? std::min(*graceEnd, deadline) : deadline;
         // After the controller's end of stream the descriptor stays readable:

@@ -55,8 +55,8 @@ struct DeliveryRule {
 // acknowledged, with no reset within the grace after our end of stream left
 // where the controller may keep the conversation open, or at once where it
 // ends with a reset (0); the deadline (time-out, kept for a controller that
-// must close). `way` tells how it ended; `peerEnded`: the controller had
-// already ended its sending side.
+// must close, `way` then Acknowledged when every byte was). `way` tells how
+// it ended; `peerEnded`: the controller had already ended its sending side.
 int confirmDelivery(int fd, bool peerEnded, LinkDeadline deadline, const DeliveryRule &rule,
                     TcpCloseWay &way);
 

@@ -5,6 +5,7 @@
 namespace {
 
 thread_local TcpFailure firstFailure;
+thread_local TcpLastClose lastClose;
 
 TcpFailureKind kindOfErrno(int osError, bool connected, bool peerEnded) {
     switch (osError) {
@@ -77,11 +78,19 @@ TcpFailure failureOf(int code, int osError, std::chrono::milliseconds limit, boo
 
 void tcpForgetFailure() {
     firstFailure = {};
-    tcpForgetCloseWay();
+    lastClose = {};
 }
 
 TcpFailure tcpFirstFailure() {
     return firstFailure;
+}
+
+TcpLastClose tcpLastClose() {
+    return lastClose;
+}
+
+void noteClose(TcpLastClose close) {
+    lastClose = close;
 }
 
 void noteConnectFailure(int code, int osError, std::chrono::milliseconds limit) {

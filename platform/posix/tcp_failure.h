@@ -1,4 +1,5 @@
-// Noting the first failure of a thread's conversation, for tcpFirstFailure().
+// Noting the first failure of a thread's conversation, for tcpFirstFailure(),
+// and how its last close ended, for tcpLastClose().
 #pragma once
 
 #include "platform/posix/tcp_conversations.h"
@@ -16,8 +17,8 @@ void noteConversationFailure(int code, int osError, std::chrono::milliseconds li
 // A controller that must close acknowledged every byte but did not close
 // within `limit`.
 void noteCloseNotSeen(std::chrono::milliseconds limit, const Conversation &conversation);
-// Forgets how the thread's last close ended (tcpLastCloseWay).
-void tcpForgetCloseWay();
+// How a close of this thread ended, for tcpLastClose().
+void noteClose(TcpLastClose close);
 
 // Bytes of ours that the peer's TCP acknowledged on a connected socket, the
 // handshake and our end of stream not counted; -1 when the system will not say.

@@ -129,9 +129,6 @@ int writeBytes(Conversation &conversation, const void *data, unsigned int size,
     return 0;
 }
 
-// How the thread's last close ended, for tcpLastCloseWay().
-thread_local TcpCloseWay lastCloseWay = TcpCloseWay::None;
-
 int closeConversation(Conversation &conversation) {
     if (conversation.failureReported || !conversation.socket.valid())
         return 0;
@@ -141,11 +138,11 @@ int closeConversation(Conversation &conversation) {
         return conversation.unreportedFailure;
     }
     const DeliveryRule rule{conversation.ending, conversation.written, kDeliveryGrace};
+    TcpCloseWay way = TcpCloseWay::None;
     const int code = confirmDelivery(conversation.socket.get(), conversation.peerEnded,
-                                     deadlineAfter(kCloseTimeout), rule, lastCloseWay);
-    if (code == kTCP_TimeOutErr && conversation.ending == TcpEnding::Close &&
-        acknowledgedBytes(conversation.socket.get(), conversation.written) ==
-            static_cast<long long>(conversation.written))
+                                     deadlineAfter(kCloseTimeout), rule, way);
+    noteClose({way, conversation.ending});
+    if (code == kTCP_TimeOutErr && way == TcpCloseWay::Acknowledged)
         noteCloseNotSeen(kCloseTimeout, conversation);
     else if (code < 0)
         noteConversationFailure(code, code == kTCP_TimeOutErr ? 0 : lastMappedErrno(),
@@ -251,14 +248,6 @@ bool tcpSetConversationEnding(unsigned int conversationHandle, TcpEnding ending)
         return false;
     conversation->ending = ending;
     return true;
-}
-
-TcpCloseWay tcpLastCloseWay() {
-    return lastCloseWay;
-}
-
-void tcpForgetCloseWay() {
-    lastCloseWay = TcpCloseWay::None;
 }
 
 void tcpServiceConversation(unsigned int handle) {

@@ -75,15 +75,23 @@ enum class TcpEnding {
 // for a handle that names no open conversation.
 bool tcpSetConversationEnding(unsigned int conversationHandle, TcpEnding ending);
 
-// How the thread's last close came to its result, for telling an operator
-// what the controller did. Forgotten by tcpForgetFailure().
+// How a close came to its result, for telling an operator what the
+// controller did.
 enum class TcpCloseWay {
     None,             // no close confirmed anything (a failure before, or none yet)
     ControllerClosed, // the controller ended the conversation with every byte acknowledged
-    Acknowledged,     // every byte acknowledged; the controller neither closed nor reset
-    ResetAfterAll,    // the controller reset once every byte was acknowledged
+    // Every byte acknowledged; the controller neither closed nor reset before
+    // the close answered (a delivery, but for a controller that must close).
+    Acknowledged,
+    ResetAfterAll, // the controller reset once every byte was acknowledged
 };
-TcpCloseWay tcpLastCloseWay();
+// The thread's last close: how it ended, under which ending of the
+// controller's. Forgotten by tcpForgetFailure().
+struct TcpLastClose {
+    TcpCloseWay way = TcpCloseWay::None;
+    TcpEnding ending = TcpEnding::Acknowledged;
+};
+TcpLastClose tcpLastClose();
 
 // For an event loop that delivers the conversation events: the descriptors
 // to watch for reading, and the call to make when one is readable. Nothing
