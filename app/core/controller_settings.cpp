@@ -77,32 +77,47 @@ void readEntry(const std::string &path, std::string_view text, const std::string
     settings.endings[key] = *named;
 }
 
-Settings parseSettings(const std::string &path, std::string_view text) {
-    Settings settings;
-    std::string fault;
-    const std::optional<json> document = parseBoundedJson(text, fault);
-    if (!document) {
-        settings.faults.push_back(msg::link::settingsFault(path, fault));
-        return settings;
+// The file as a settings document, for reading and for saving alike.
+// Nothing at the path (or a file where one of its folders should be) gives
+// neither an object nor a fault.
+struct SettingsDocument {
+    std::string text;
+    std::optional<json> object;
+    std::string fault; // why the file is not a settings document
+};
+
+SettingsDocument readDocument(const std::string &path) {
+    SettingsDocument d;
+    StoredFileRead read = readStoredFile(path, kSettingsLimit + 1);
+    if (read.status == StoredFileStatus::Missing ||
+        (read.status == StoredFileStatus::CannotOpen && read.error == ENOTDIR))
+        return d;
+    if (read.status != StoredFileStatus::Read) {
+        d.fault = read.why;
+        return d;
     }
-    if (!document->is_object()) {
-        settings.faults.push_back(msg::link::settingsFault(path, msg::link::kSettingsNotAnObject));
-        return settings;
+    if (read.bytes.size() > kSettingsLimit) {
+        d.fault = msg::link::kSettingsTooLarge;
+        return d;
     }
-    for (const auto &[key, entry] : document->items())
-        readEntry(path, text, key, entry, settings);
-    return settings;
+    d.text = std::move(read.bytes);
+    d.object = parseBoundedJson(d.text, d.fault);
+    if (d.object && !d.object->is_object()) {
+        d.object.reset();
+        d.fault = msg::link::kSettingsNotAnObject;
+    }
+    return d;
 }
 
 Settings readSettings(const std::string &path) {
-    const StoredFileRead read = readStoredFile(path, kSettingsLimit + 1);
-    if (read.status == StoredFileStatus::Missing)
-        return {};
-    if (read.status != StoredFileStatus::Read)
-        return {{}, {msg::link::settingsFault(path, read.why)}};
-    if (read.bytes.size() > kSettingsLimit)
-        return {{}, {msg::link::settingsFault(path, msg::link::kSettingsTooLarge)}};
-    return parseSettings(path, read.bytes);
+    const SettingsDocument d = readDocument(path);
+    Settings settings;
+    if (!d.fault.empty())
+        settings.faults.push_back(msg::link::settingsFault(path, d.fault));
+    else if (d.object)
+        for (const auto &[key, entry] : d.object->items())
+            readEntry(path, d.text, key, entry, settings);
+    return settings;
 }
 
 // The settings as last read, shared by every thread: a file is read again
@@ -178,24 +193,10 @@ std::string saveDeliveryEnding(std::string_view host, int port, TcpEnding ending
     const std::string path = controllerSettingsPath();
     if (path.empty())
         return msg::link::settingsNotSaved("controllers.json", msg::link::kSettingsNoHome);
-    json document = json::object();
-    const StoredFileRead read = readStoredFile(path, kSettingsLimit + 1);
-    // A file in the way of the folders: making them says so.
-    const bool absent = read.status == StoredFileStatus::Missing ||
-                        (read.status == StoredFileStatus::CannotOpen && read.error == ENOTDIR);
-    if (!absent) {
-        std::string fault = read.status == StoredFileStatus::Read ? "" : read.why;
-        if (fault.empty() && read.bytes.size() > kSettingsLimit)
-            fault = msg::link::kSettingsTooLarge;
-        std::optional<json> parsed;
-        if (fault.empty())
-            parsed = parseBoundedJson(read.bytes, fault);
-        if (parsed && !parsed->is_object())
-            fault = msg::link::kSettingsNotAnObject;
-        if (!fault.empty())
-            return msg::link::settingsNotSaved(path, fault);
-        document = std::move(*parsed);
-    }
+    SettingsDocument d = readDocument(path);
+    if (!d.fault.empty())
+        return msg::link::settingsNotSaved(path, d.fault);
+    json document = d.object ? std::move(*d.object) : json::object();
     json &entry = document[controllerKey(cp1252ToUtf8(host), port)];
     if (!entry.is_object())
         entry = json::object();
