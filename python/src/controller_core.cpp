@@ -43,8 +43,7 @@ void settleDelivery(ActionOutcome &out, int sum, const CoreSession &session) {
         out.kind = ActionOutcome::Kind::Failed;
         out.lines = session.printedLines();
     } else {
-        for (std::string line : session.printedLines())
-            out.notes.push_back(line.substr(0, line.find_last_not_of('\n') + 1));
+        out.notes = out.delivery.lines; // printed all the same: a fault of the settings
     }
     if (!out.delivery.note.empty())
         out.notes.push_back(out.delivery.note);
