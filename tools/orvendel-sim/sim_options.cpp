@@ -121,6 +121,10 @@ ParseResult failure(std::string reason) {
     return r;
 }
 
+// The type an option's number is held in: T itself, or the T of std::optional<T>.
+template <typename T> struct OptionalValue { using type = T; };
+template <typename T> struct OptionalValue<std::optional<T>> { using type = T; };
+
 std::optional<long long> integerIn(const QString &text, long long low, long long high) {
     bool ok = false;
     const long long value = text.toLongLong(&ok);
@@ -129,32 +133,34 @@ std::optional<long long> integerIn(const QString &text, long long low, long long
     return value;
 }
 
-bool readDelay(Parser &p, const QCommandLineOption &option, const char *name, int &delayMs,
-               std::string &error) {
+// An option's whole number from low to high into `value` when it is given;
+// false, saying why (`what` names the values it takes), when it is not one.
+template <typename T>
+bool readInteger(Parser &p, const QCommandLineOption &option, const char *name, long long low,
+                 long long high, const char *what, T &value, std::string &error) {
     if (!p.qt.isSet(option))
         return true;
     const QString v = p.qt.value(option);
-    auto ms = integerIn(v, 0, MAX_DELAY_MS);
-    if (!ms)
-        return rejected(
-            error, msg::sim::badNumber(name, v.toStdString(), "milliseconds from 0 to 600000"));
-    delayMs = static_cast<int>(*ms);
+    const std::optional<long long> n = integerIn(v, low, high);
+    if (!n)
+        return rejected(error, msg::sim::badNumber(name, v.toStdString(), what));
+    value = static_cast<typename OptionalValue<T>::type>(*n);
     return true;
+}
+
+bool readDelay(Parser &p, const QCommandLineOption &option, const char *name, int &delayMs,
+               std::string &error) {
+    return readInteger(p, option, name, 0, MAX_DELAY_MS, "milliseconds from 0 to 600000", delayMs,
+                       error);
 }
 
 bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
     faults.refuse = p.qt.isSet(p.refuse);
     faults.stall = p.qt.isSet(p.stall);
     faults.resetAfterRead = p.qt.isSet(p.resetAfterRead);
-    if (p.qt.isSet(p.closeAfter)) {
-        const QString v = p.qt.value(p.closeAfter);
-        auto n = integerIn(v, 0, std::numeric_limits<long long>::max());
-        if (!n)
-            return rejected(error,
-                            msg::sim::badNumber("--close-after", v.toStdString(), "a byte count"));
-        faults.closeAfter = static_cast<std::uint64_t>(*n);
-    }
-    if (!readDelay(p, p.acceptDelay, "--accept-delay", faults.acceptDelayMs, error) ||
+    if (!readInteger(p, p.closeAfter, "--close-after", 0, std::numeric_limits<long long>::max(),
+                     "a byte count", faults.closeAfter, error) ||
+        !readDelay(p, p.acceptDelay, "--accept-delay", faults.acceptDelayMs, error) ||
         !readDelay(p, p.closeDelay, "--close-delay", faults.closeDelayMs, error))
         return false;
     if (faults.refuse && (faults.stall || faults.closeAfter || p.qt.isSet(p.acceptDelay) ||
@@ -166,23 +172,10 @@ bool readFaults(Parser &p, FaultOptions &faults, std::string &error) {
 }
 
 bool readLimits(Parser &p, ConnectionLimits &limits, std::string &error) {
-    if (p.qt.isSet(p.maxConnections)) {
-        const QString v = p.qt.value(p.maxConnections);
-        auto n = integerIn(v, 1, MAX_CONNECTIONS);
-        if (!n)
-            return rejected(error, msg::sim::badNumber("--max-connections", v.toStdString(),
-                                                       "a count from 1 to 1000000"));
-        limits.maxConnections = static_cast<int>(*n);
-    }
-    if (p.qt.isSet(p.idleTimeout)) {
-        const QString v = p.qt.value(p.idleTimeout);
-        auto ms = integerIn(v, 0, MAX_IDLE_TIMEOUT_MS);
-        if (!ms)
-            return rejected(error, msg::sim::badNumber("--idle-timeout", v.toStdString(),
-                                                       "milliseconds from 0 to 86400000"));
-        limits.idleTimeoutMs = static_cast<int>(*ms);
-    }
-    return true;
+    return readInteger(p, p.maxConnections, "--max-connections", 1, MAX_CONNECTIONS,
+                       "a count from 1 to 1000000", limits.maxConnections, error) &&
+           readInteger(p, p.idleTimeout, "--idle-timeout", 0, MAX_IDLE_TIMEOUT_MS,
+                       "milliseconds from 0 to 86400000", limits.idleTimeoutMs, error);
 }
 
 bool readListeners(Parser &p, SimOptions &o, std::string &error) {
@@ -251,14 +244,9 @@ ParseResult parseArguments(const QStringList &arguments) {
         !readLimits(p, r.options.limits, error))
         return failure(error);
     r.options.jsonl = p.qt.isSet(p.jsonl);
-    if (p.qt.isSet(p.exitAfter)) {
-        const QString v = p.qt.value(p.exitAfter);
-        auto n = integerIn(v, 1, std::numeric_limits<int>::max());
-        if (!n)
-            return failure(msg::sim::badNumber("--exit-after-connections", v.toStdString(),
-                                               "a count of 1 or more"));
-        r.options.exitAfterConnections = static_cast<int>(*n);
-    }
+    if (!readInteger(p, p.exitAfter, "--exit-after-connections", 1, std::numeric_limits<int>::max(),
+                     "a count of 1 or more", r.options.exitAfterConnections, error))
+        return failure(error);
     r.status = ParseResult::Status::Run;
     return r;
 }
