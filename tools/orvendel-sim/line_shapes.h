@@ -11,10 +11,13 @@
 
 #include "tools/orvendel-sim/listener_label.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -75,12 +78,41 @@ inline std::uint64_t shapeHash(const StateShapeKey &key) {
     return h;
 }
 
+// Where writing a shape's text found no place for a hole.
+constexpr std::size_t NO_HOLE = ~std::size_t{0};
+
 template <typename Key> struct LineShape {
     bool set = false;
     Key key;
     std::string text;                  // the line without its values
     std::vector<std::uint32_t> holeAt; // of each value in `text`, in the line's order
     std::vector<std::uint8_t> holeId;  // what each of those holds
+
+    // Takes the places that writing `text` found for holes 0 to count - 1
+    // (NO_HOLE where one did not come), in the line's order, leaving out the
+    // hole `unused` the key has none of, and marks the shape set. False when
+    // a hole's place cannot be told (a key that comes twice keeps only its
+    // later value).
+    bool placeHoles(const std::size_t *found, std::size_t count,
+                    std::optional<std::size_t> unused) {
+        std::vector<std::pair<std::size_t, std::uint8_t>> places;
+        for (std::size_t id = 0; id < count; ++id) {
+            if (id == unused)
+                continue;
+            if (found[id] == NO_HOLE)
+                return false;
+            places.emplace_back(found[id], static_cast<std::uint8_t>(id));
+        }
+        std::sort(places.begin(), places.end());
+        holeAt.clear();
+        holeId.clear();
+        for (const auto &[at, id] : places) {
+            holeAt.push_back(static_cast<std::uint32_t>(at));
+            holeId.push_back(id);
+        }
+        set = true;
+        return true;
+    }
 };
 
 // Kept shapes, a slot each, found by a hash of their key.

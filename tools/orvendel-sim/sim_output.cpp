@@ -443,12 +443,11 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
 }
 
 // The line with every value left out; false when a value's place cannot be
-// told (a key that comes twice keeps only its later value).
+// told.
 bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
                           const DecodedCommand &cmd) {
-    constexpr std::size_t NONE = ~std::size_t{0};
     std::size_t holeAt[COMMAND_SHAPE_HOLES];
-    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    std::fill(std::begin(holeAt), std::end(holeAt), NO_HOLE);
     beginJson("command");
     add("listener", std::int64_t{l.index});
     if (l.laser) {
@@ -469,23 +468,8 @@ bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const
     shape.key = key;
     shape.text.clear();
     appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    std::vector<std::pair<std::size_t, std::uint8_t>> places;
-    for (std::size_t id = 0; id < field; ++id) {
-        if (id == CONN_HOLE && !key.withConn)
-            continue;
-        if (holeAt[id] == NONE)
-            return false;
-        places.emplace_back(holeAt[id], static_cast<std::uint8_t>(id));
-    }
-    std::sort(places.begin(), places.end());
-    shape.holeAt.clear();
-    shape.holeId.clear();
-    for (const auto &[at, id] : places) {
-        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
-        shape.holeId.push_back(id);
-    }
-    shape.set = true;
-    return true;
+    return shape.placeHoles(holeAt, field,
+                            key.withConn ? std::nullopt : std::optional<std::size_t>(CONN_HOLE));
 }
 
 void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError &error) {
@@ -667,12 +651,11 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
 }
 
 // The state line with every value left out; false when a value's place
-// cannot be told (a key that comes twice keeps only its later value).
+// cannot be told.
 bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                           const ControllerModel &model) {
-    constexpr std::size_t NONE = ~std::size_t{0};
     std::size_t holeAt[STATE_VALUE_HOLE + STATE_SHAPE_VALUES];
-    std::fill(std::begin(holeAt), std::end(holeAt), NONE);
+    std::fill(std::begin(holeAt), std::end(holeAt), NO_HOLE);
     beginJson("state");
     add("listener", std::int64_t{l.index});
     if (l.laser) {
@@ -687,23 +670,8 @@ bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const Lis
     shape.key = key;
     shape.text.clear();
     appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    std::vector<std::pair<std::size_t, std::uint8_t>> places;
-    for (std::size_t i = 0; i < id; ++i) {
-        if (i == STATE_CONN_HOLE && !key.withConn)
-            continue;
-        if (holeAt[i] == NONE)
-            return false;
-        places.emplace_back(holeAt[i], static_cast<std::uint8_t>(i));
-    }
-    std::sort(places.begin(), places.end());
-    shape.holeAt.clear();
-    shape.holeId.clear();
-    for (const auto &[at, hole] : places) {
-        shape.holeAt.push_back(static_cast<std::uint32_t>(at));
-        shape.holeId.push_back(hole);
-    }
-    shape.set = true;
-    return true;
+    return shape.placeHoles(
+        holeAt, id, key.withConn ? std::nullopt : std::optional<std::size_t>(STATE_CONN_HOLE));
 }
 
 // The state line into line_, with holes for its two counts.
