@@ -67,8 +67,7 @@ QLineEdit *numberBox(const std::string &shown, LaserNumberValidator::Kind kind, 
 
 LaserRecordPage::LaserRecordPage(int laser, const LaserProperty &loaded, RefusalNote note,
                                  QWidget *parent)
-    : QWidget(parent), laser_(laser), loaded_(loaded),
-      loadedEnding_(deliveryEndingFor(laserText(loaded.host), loaded.port)) {
+    : QWidget(parent), laser_(laser), loaded_(loaded) {
     using Kind = LaserNumberValidator::Kind;
     setObjectName(QStringLiteral("laser%1").arg(laser));
     name_ = new QLineEdit(QString::fromStdString(shownText(loaded.name)), this);
@@ -141,7 +140,9 @@ void LaserRecordPage::addEndings() {
         ending_->setToolTip(ending_->currentData(Qt::ToolTipRole).toString());
     };
     connect(ending_, &QComboBox::currentIndexChanged, this, showTip);
-    ending_->setCurrentIndex(ending_->findData(static_cast<int>(loadedEnding_)));
+    // What controllers.json holds for the loaded record's host:port.
+    const TcpEnding loaded = deliveryEndingFor(laserText(loaded_.host), loaded_.port);
+    ending_->setCurrentIndex(ending_->findData(static_cast<int>(loaded)));
     showTip();
     connect(ending_, &QComboBox::currentIndexChanged, this,
             [this] { endingPicked_ = endingPicked_ || !following_; });

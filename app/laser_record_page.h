@@ -36,11 +36,8 @@ class LaserRecordPage : public QWidget {
     // The first field with a fault, to take the focus; nullptr when none.
     QWidget *firstFlaggedField() const;
 
-    // How the operator says the controller ends a conversation, and what
-    // controllers.json held for the loaded record's host:port when the page
-    // was made.
+    // How the operator says the controller ends a conversation.
     TcpEnding ending() const;
-    TcpEnding loadedEnding() const { return loadedEnding_; }
 
     // Called after each change of a field, once its flags are shown.
     std::function<void()> changed;
@@ -62,7 +59,6 @@ class LaserRecordPage : public QWidget {
 
     int laser_;
     LaserProperty loaded_;
-    TcpEnding loadedEnding_;
     QLineEdit *name_;
     QLineEdit *host_;
     QLineEdit *port_;
