@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/core/decode/decoded_command.h"
+#include "tools/orvendel-sim/hash_mix.h"
 
 #include <bit>
 #include <cstdint>
@@ -105,8 +106,7 @@ class CommandLineCache {
     }
 
     static std::size_t slotOf(const Key &k) {
-        constexpr std::uint64_t MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
-        const std::uint64_t h = (k.low * MIX) ^ (k.high + (k.high >> 29)) * MIX;
+        const std::uint64_t h = (k.low * HASH_MIX) ^ (k.high + (k.high >> 29)) * HASH_MIX;
         return static_cast<std::size_t>(h ^ (h >> 32)) & (SLOTS - 1);
     }
     Lines &linesOf(int conn);

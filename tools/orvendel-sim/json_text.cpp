@@ -1,5 +1,6 @@
 #include "tools/orvendel-sim/json_text.h"
 
+#include "tools/orvendel-sim/hash_mix.h"
 #include "tools/orvendel-sim/line_writer.h"
 
 #include <algorithm>
@@ -275,8 +276,6 @@ std::size_t objectRoom(const std::vector<JsonMember> &members) {
 
 namespace {
 
-constexpr std::uint64_t HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
-
 // Lasting keys are told apart by where they lie; others by their bytes.
 std::uint64_t keysHash(const std::vector<JsonMember> &members, JsonKeys keys) {
     std::uint64_t h = members.size();
@@ -288,7 +287,7 @@ std::uint64_t keysHash(const std::vector<JsonMember> &members, JsonKeys keys) {
             for (const char c : m.key)
                 part = part * 131 + static_cast<unsigned char>(c);
         }
-        h = (h ^ part) * HASH_MIX;
+        h = mixed(h, part);
     }
     return h ^ (h >> 29);
 }

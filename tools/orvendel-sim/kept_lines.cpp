@@ -1,5 +1,7 @@
 #include "tools/orvendel-sim/kept_lines.h"
 
+#include "tools/orvendel-sim/hash_mix.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -62,12 +64,6 @@ const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
 }
 
 namespace {
-
-constexpr std::uint64_t HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
-
-std::uint64_t mixed(std::uint64_t h, std::uint64_t part) {
-    return (h ^ part) * HASH_MIX;
-}
 
 // A text by its size and its first and last eight bytes: model texts differ
 // in a count or a name, near one end or the other, and a found entry is

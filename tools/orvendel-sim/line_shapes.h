@@ -9,6 +9,7 @@
 // loads, and so many such lines.
 #pragma once
 
+#include "tools/orvendel-sim/hash_mix.h"
 #include "tools/orvendel-sim/listener_label.h"
 
 #include <algorithm>
@@ -61,20 +62,18 @@ struct StateShapeKey {
     bool operator==(const StateShapeKey &) const = default;
 };
 
-constexpr std::uint64_t SHAPE_HASH_MIX = 0x9E3779B97F4A7C15ull; // 2^64 / golden ratio
-
 inline std::uint64_t shapeHash(const CommandShapeKey &key) {
     const std::uint64_t h = (std::uint64_t{key.opcode} << 16) | (std::uint64_t{key.event} << 8) |
                             std::uint64_t{key.fieldCount};
     const std::uintptr_t first =
         key.fieldCount > 0 ? reinterpret_cast<std::uintptr_t>(key.fieldKeys[0]) : 0;
-    return (h ^ first) * SHAPE_HASH_MIX;
+    return mixed(h, first);
 }
 
 inline std::uint64_t shapeHash(const StateShapeKey &key) {
     std::uint64_t h = key.valueCount;
     for (std::size_t i = 0; i < key.valueCount; ++i)
-        h = (h ^ reinterpret_cast<std::uintptr_t>(key.valueKeys[i])) * SHAPE_HASH_MIX;
+        h = mixed(h, reinterpret_cast<std::uintptr_t>(key.valueKeys[i]));
     return h;
 }
 
