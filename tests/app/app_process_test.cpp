@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(AtExit, ProgramSignal,
 // A display named but not served fails as a missing display does: one line,
 // exit status 255, and the slot file is neither read nor written.
 TEST(ProgramDisplay, UnreachableDisplayEndsWithOneLineAndMinusOne) {
-    const int n = testsupport::freeDisplayNumber();
+    const testsupport::FreeDisplay freeDisplay;
+    const int n = freeDisplay.number();
     ASSERT_GE(n, 0) << "no free display number";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -132,7 +133,8 @@ TEST(ProgramDisplay, UnreachableDisplayEndsWithOneLineAndMinusOne) {
 // looks at: a display named there and not served, or X11 asked for with no
 // display, ends the program with one line and exit status 255.
 TEST(ProgramDisplay, DisplayAndPlatformOptionsAreChecked) {
-    const int n = testsupport::freeDisplayNumber();
+    const testsupport::FreeDisplay freeDisplay;
+    const int n = freeDisplay.number();
     ASSERT_GE(n, 0) << "no free display number";
     const QString display = QStringLiteral(":%1").arg(n);
     const std::string unreachable = "Orvendel: display \"" + display.toStdString() +

@@ -34,7 +34,8 @@ std::string withNumber(std::string text, int n) {
 }
 
 TEST(DisplayProbe, TellsAServedDisplayFromOneThatIsNotThere) {
-    const int n = testsupport::freeDisplayNumber();
+    const testsupport::FreeDisplay freeDisplay;
+    const int n = freeDisplay.number();
     ASSERT_GE(n, 0) << "no free display number";
     const Case cases[] = {
         {"local, served", ":N", true, false, DisplayReach::Reachable, ""},
@@ -100,10 +101,12 @@ TEST(DisplaySetting, QtsOptionsComeBeforeTheEnvironment) {
 // What the start-up check makes of a platform and a display.
 TEST(DisplayCheck, NeedsADisplayThatAnswersOnX11Only) {
     FakeXDisplay served;
-    const int m = testsupport::freeDisplayNumber();
+    const testsupport::FreeDisplay first;
+    const int m = first.number();
     ASSERT_GE(m, 0) << "no free display number";
     ASSERT_TRUE(served.listenLocal(m)) << std::strerror(errno);
-    const int n = testsupport::freeDisplayNumber(); // not m: m is served now
+    const testsupport::FreeDisplay second; // not m: m is served now
+    const int n = second.number();
     ASSERT_GE(n, 0) << "no second free display number";
     ASSERT_NE(m, n);
     const std::string unserved = ":" + std::to_string(n), live = ":" + std::to_string(m);

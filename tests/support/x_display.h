@@ -2,6 +2,8 @@
 // nothing serves, for tests of what the panel does with DISPLAY.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
+
 namespace testsupport {
 
 // A listening socket closed with its scope.
@@ -23,7 +25,17 @@ class FakeXDisplay {
 };
 
 // A display number whose local socket file is absent and whose abstract and
-// TCP addresses are free right now; -1 when none is found.
-int freeDisplayNumber();
+// TCP addresses were free when it was found, kept from every other test on
+// the machine while this lives: tests run side by side, and one that serves
+// a number must never be the display another expects to find unserved.
+class FreeDisplay {
+  public:
+    FreeDisplay(); // number() is -1 when none is found
+    int number() const { return number_; }
+
+  private:
+    int number_ = -1;
+    UniqueFd claim_; // the number's claim, an abstract socket of its own
+};
 
 } // namespace testsupport
