@@ -1,9 +1,10 @@
 #include "tools/orvendel-sim/controller_model.h"
 
 #include "app/core/decode/decoder.h"
+#include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -26,42 +27,55 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
-void appendNumber(std::string &out, std::int64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+// A list made afresh for RAM starts with room for a RAM load or two, so that
+// filling it does not take new room event by event.
+constexpr std::size_t LIST_ROOM = 64;
+
+std::shared_ptr<EventList> freshList(const EventList *from = nullptr) {
+    auto list = std::make_shared<EventList>();
+    list->reserve(std::max(LIST_ROOM, from ? 2 * from->size() : 0));
+    if (from)
+        list->assign(from->begin(), from->end());
+    return list;
 }
 
 // The sweep texts are written over the device's own string: a sequence run
 // again and again sets them without taking new room.
 void describeScan(const Scan &s, std::string &out) {
-    out.assign("scan step ");
-    appendNumber(out, s.step);
-    out += " interval ";
-    appendNumber(out, s.interval);
-    out += " time ";
-    appendNumber(out, s.timeMs);
-    out += " ms";
+    out.clear();
+    LineWriter w(out, 32 + 3 * LineWriter::NUMBER_ROOM);
+    w.text("scan step ");
+    w.integer(s.step);
+    w.text(" interval ");
+    w.integer(s.interval);
+    w.text(" time ");
+    w.integer(s.timeMs);
+    w.text(" ms");
 }
 
 void describeRamp(const Ramp &r, std::string &out) {
-    out.assign("ramp step ");
-    appendNumber(out, r.step);
-    out += " interval ";
-    appendNumber(out, r.interval);
+    out.clear();
+    LineWriter w(out, 24 + 2 * LineWriter::NUMBER_ROOM);
+    w.text("ramp step ");
+    w.integer(r.step);
+    w.text(" interval ");
+    w.integer(r.interval);
 }
 
 void describeDacScan(const DacScan &s, std::string &out) {
-    out.assign("codes ");
-    appendNumber(out, s.lowCode);
-    out += " to ";
-    appendNumber(out, s.highCode);
-    out += " interval ";
-    appendNumber(out, s.interval);
+    out.clear();
+    LineWriter w(out, 24 + 3 * LineWriter::NUMBER_ROOM);
+    w.text("codes ");
+    w.integer(s.lowCode);
+    w.text(" to ");
+    w.integer(s.highCode);
+    w.text(" interval ");
+    w.integer(s.interval);
 }
 
 } // namespace
 
-ApplyResult ControllerModel::apply(DecodedCommand &&cmd) {
+ApplyResult ControllerModel::applyOther(DecodedCommand &&cmd) {
     noteCount_ = 0;
     ApplyResult result;
     if (cmd.event) {
@@ -79,55 +93,49 @@ ApplyResult ControllerModel::apply(DecodedCommand &&cmd) {
     return result;
 }
 
-ModelNote &ControllerModel::note(std::string_view change) {
+ModelNote &ControllerModel::note(std::string_view change, std::initializer_list<NoteField> fields) {
     if (noteCount_ == notes_.size())
         notes_.emplace_back();
     ModelNote &n = notes_[noteCount_++];
     n.change.assign(change);
-    n.fields.clear();
+    // Field by field over the note's own: the same few keys come again and again.
+    n.fields.resize(fields.size());
+    auto f = n.fields.begin();
+    for (const NoteField &given : fields) {
+        if (f->key != given.key)
+            f->key.assign(given.key);
+        f->value = given.value;
+        ++f;
+    }
     return n;
 }
 
-ModelNote &ControllerModel::note(std::string_view change, std::string text) {
-    ModelNote &n = note(change);
-    n.text = std::move(text);
-    return n;
-}
-
-ModelNote &ControllerModel::countNote(std::string_view change,
-                                      void (*write)(std::string &, std::size_t),
-                                      std::size_t count) {
-    ModelNote &n = note(change);
-    write(n.text, count);
-    n.fields.push_back({"events", static_cast<std::int64_t>(count)});
-    return n;
-}
-
-ModelNote &ControllerModel::note(std::string_view change, std::string text, std::string_view key,
-                                 std::int64_t value) {
-    ModelNote &n = note(change, std::move(text));
-    n.fields.push_back({std::string(key), value});
+ModelNote &ControllerModel::note(std::string_view change, std::string_view text,
+                                 std::initializer_list<NoteField> fields) {
+    ModelNote &n = note(change, fields);
+    n.text.assign(text);
     return n;
 }
 
 void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
     if (ram_->size() >= MAX_EVENTS) {
-        note("full", msg::sim::eventListFull(MAX_EVENTS), "events",
-             static_cast<std::int64_t>(MAX_EVENTS));
+        note("full", msg::sim::eventListFull(MAX_EVENTS),
+             {{"events", static_cast<std::int64_t>(MAX_EVENTS)}});
         result.listFull = true;
         return;
     }
     if (ram_.use_count() > 1) // a flash slot holds this list: it must stay as saved
-        ram_ = std::make_shared<EventList>(*ram_);
+        ram_ = freshList(ram_.get());
     ram_->push_back(std::move(event));
 }
 
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     if (cmd.opcode == OP_CLEAR_EVENTS) {
         const std::size_t dropped = ram_->size();
-        countNote("cleared", msg::sim::cleared, dropped);
+        msg::sim::cleared(note("cleared", {{"events", static_cast<std::int64_t>(dropped)}}).text,
+                          dropped);
         if (ram_.use_count() > 1)
-            ram_ = std::make_shared<EventList>();
+            ram_ = freshList();
         else
             ram_->clear(); // keeps its room for the next list
         started_ = false;
@@ -135,7 +143,7 @@ void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     }
     const unsigned value = std::get<ByteValue>(cmd.data).value;
     if (cmd.opcode != OP_START_SEQ && value >= FLASH_SLOT_COUNT) {
-        note("invalidSlot", msg::sim::invalidSlot(value), "slot", value);
+        note("invalidSlot", msg::sim::invalidSlot(value), {{"slot", value}});
         return;
     }
     if (!cmd.problems.empty()) {
@@ -162,27 +170,29 @@ void ControllerModel::startOrStop(bool start, ApplyResult &result) {
 void ControllerModel::saveToFlash(int slot) {
     flash_[static_cast<std::size_t>(slot)] = ram_;
     const std::size_t events = ram_->size();
-    note("saved", msg::sim::saved(slot, events), "slot", slot)
-        .fields.push_back({"events", static_cast<std::int64_t>(events)});
+    note("saved", msg::sim::saved(slot, events),
+         {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}});
 }
 
 void ControllerModel::runFlash(int slot, ApplyResult &result) {
     const auto &stored = flash_[static_cast<std::size_t>(slot)];
     if (!stored) {
-        note("emptySlot", msg::sim::emptySlot(slot), "slot", slot);
+        note("emptySlot", msg::sim::emptySlot(slot), {{"slot", slot}});
         return;
     }
     ram_ = stored;
     const std::size_t events = ram_->size();
-    note("loaded", msg::sim::loaded(slot, events), "slot", slot)
-        .fields.push_back({"events", static_cast<std::int64_t>(events)});
+    note("loaded", msg::sim::loaded(slot, events),
+         {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}});
     startSequence(result);
 }
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
     const std::size_t startedAt = noteCount_;
-    countNote("started", msg::sim::started, ram_->size());
+    const std::size_t events = ram_->size();
+    msg::sim::started(note("started", {{"events", static_cast<std::int64_t>(events)}}).text,
+                      events);
     for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
             note("skipped", msg::sim::skippedInSequence(event.name));

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,8 +82,17 @@ class ControllerModel {
 
     explicit ControllerModel(std::optional<double> clockMHz = std::nullopt) : clock_(clockMHz) {}
 
-    // An event moves into the RAM list.
-    ApplyResult apply(DecodedCommand &&cmd);
+    // An event moves into the RAM list. Most commands of a RAM load are
+    // events for a list RAM alone holds: taken here, inline, such an event
+    // costs a push and no more.
+    ApplyResult apply(DecodedCommand &&cmd) {
+        if (cmd.event && ram_->size() < MAX_EVENTS && ram_.use_count() == 1) {
+            noteCount_ = 0;
+            ram_->push_back(std::move(cmd));
+            return {};
+        }
+        return applyOther(std::move(cmd));
+    }
     ApplyResult apply(const DecodedCommand &cmd) { return apply(DecodedCommand(cmd)); }
 
     const EventList &ramEvents() const { return *ram_; }
@@ -103,15 +113,20 @@ class ControllerModel {
     template <class Add> void forEachStateValue(Add &&add) const;
 
   private:
-    // The next note of this apply. Notes are kept from one apply to the next
-    // and written over, so that telling a change takes no new room.
-    ModelNote &note(std::string_view change); // its text is left to be written over
-    ModelNote &note(std::string_view change, std::string text);
-    // A note of a list's size, its text written by `write` over the note's own.
-    ModelNote &countNote(std::string_view change, void (*write)(std::string &, std::size_t),
-                         std::size_t count);
-    ModelNote &note(std::string_view change, std::string text, std::string_view key,
-                    std::int64_t value);
+    // A value a note shows beside its text.
+    struct NoteField {
+        std::string_view key;
+        std::int64_t value;
+    };
+
+    ApplyResult applyOther(DecodedCommand &&cmd);
+
+    // The next note of this apply, its text left to be written over. Notes
+    // are kept from one apply to the next and written over, texts and fields
+    // in place, so that telling a change takes no new room.
+    ModelNote &note(std::string_view change, std::initializer_list<NoteField> fields);
+    ModelNote &note(std::string_view change, std::string_view text,
+                    std::initializer_list<NoteField> fields = {});
 
     void append(DecodedCommand &&event, ApplyResult &result);
     void control(const DecodedCommand &cmd, ApplyResult &result);

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "tools/orvendel-sim/fixed_text.h"
+#include "tools/orvendel-sim/line_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,29 +18,22 @@ namespace msg::sim {
 // Stream errors themselves are the decoder's texts (app/core/decode/messages.h).
 inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 
-// The parts written over `out`, in the room it already has: the two texts
-// every RAM load brings are made without taking new room.
-inline void assignParts(std::string &out, std::initializer_list<std::string_view> parts) {
-    out.clear();
-    for (std::string_view part : parts)
-        out += part;
-}
-
-// The decimal digits of `n`, in `room`.
-inline std::string_view countText(std::size_t n, std::array<char, 24> &room) {
-    return {room.data(),
-            static_cast<std::size_t>(std::to_chars(room.data(), room.data() + room.size(), n).ptr -
-                                     room.data())};
-}
-
-// Model changes; the two of every RAM load are written over a string kept.
+// Model changes. The two of every RAM load are written over a string kept,
+// through one writer: a piece is a copy, with no call into the library for
+// each.
 inline void cleared(std::string &out, std::size_t dropped) {
-    std::array<char, 24> digits;
-    assignParts(out, {"event list cleared (", countText(dropped, digits), " events dropped)"});
+    out.clear();
+    ::sim::LineWriter w(out, 40 + ::sim::LineWriter::NUMBER_ROOM);
+    w.text("event list cleared (");
+    w.integer(static_cast<std::int64_t>(dropped));
+    w.text(" events dropped)");
 }
 inline void started(std::string &out, std::size_t events) {
-    std::array<char, 24> digits;
-    assignParts(out, {"sequence started: ", countText(events, digits), " events"});
+    out.clear();
+    ::sim::LineWriter w(out, 32 + ::sim::LineWriter::NUMBER_ROOM);
+    w.text("sequence started: ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
 }
 // A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
 // "2000.099998".
@@ -58,26 +51,28 @@ inline std::string_view mhzText(double value, std::array<char, 48> &room) {
 
 // What the started sequence does at the lock, once clock, word and divider
 // are known: "; locks to 3000 MHz at divider 2" or "; locks to 3000 MHz,
-// scans 465.66 MHz over 100 ms at divider 2", appended to `out` from buffers
-// of its own.
+// scans 465.66 MHz over 100 ms at divider 2", appended to `out`.
 inline void appendLockSide(std::string &out, double lockMHz, const double *scanMHz,
                            std::uint32_t scanMs, int divider) {
     std::array<char, 48> lock;
     std::array<char, 48> span;
-    std::array<char, 24> ms;
-    std::array<char, 24> div;
-    out += "; locks to ";
-    out += mhzText(lockMHz, lock);
-    out += " MHz";
+    const std::string_view lockText = mhzText(lockMHz, lock);
+    const std::string_view spanText =
+        scanMHz != nullptr ? ::sim::fixedText(*scanMHz, 2, span) : std::string_view();
+    ::sim::LineWriter w(out, 64 + lockText.size() + spanText.size() +
+                                 2 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("; locks to ");
+    w.text(lockText);
+    w.text(" MHz");
     if (scanMHz != nullptr) {
-        out += ", scans ";
-        out += ::sim::fixedText(*scanMHz, 2, span);
-        out += " MHz over ";
-        out += countText(scanMs, ms);
-        out += " ms";
+        w.text(", scans ");
+        w.text(spanText);
+        w.text(" MHz over ");
+        w.integer(scanMs);
+        w.text(" ms");
     }
-    out += " at divider ";
-    out += countText(static_cast<std::size_t>(divider), div);
+    w.text(" at divider ");
+    w.integer(divider);
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 inline std::string saved(int slot, std::size_t events) {
