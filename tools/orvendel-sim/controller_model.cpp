@@ -86,7 +86,7 @@ ApplyResult ControllerModel::applyOther(DecodedCommand &&cmd) {
         note("ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)));
     } else {
         execute(cmd);
-        note("executed", msg::sim::executed(cmd.name));
+        msg::sim::executed(note("executed", {}).text, cmd.name);
         result.deviceChanged = true;
     }
     result.notes = std::span<const ModelNote>(notes_.data(), noteCount_);
@@ -170,8 +170,9 @@ void ControllerModel::startOrStop(bool start, ApplyResult &result) {
 void ControllerModel::saveToFlash(int slot) {
     flash_[static_cast<std::size_t>(slot)] = ram_;
     const std::size_t events = ram_->size();
-    note("saved", msg::sim::saved(slot, events),
-         {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}});
+    msg::sim::saved(
+        note("saved", {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}}).text, slot,
+        events);
 }
 
 void ControllerModel::runFlash(int slot, ApplyResult &result) {
@@ -182,8 +183,9 @@ void ControllerModel::runFlash(int slot, ApplyResult &result) {
     }
     ram_ = stored;
     const std::size_t events = ram_->size();
-    note("loaded", msg::sim::loaded(slot, events),
-         {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}});
+    msg::sim::loaded(
+        note("loaded", {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}}).text, slot,
+        events);
     startSequence(result);
 }
 
@@ -195,7 +197,7 @@ void ControllerModel::startSequence(ApplyResult &result) {
                       events);
     for (const DecodedCommand &event : *ram_) {
         if (isControl(event.opcode))
-            note("skipped", msg::sim::skippedInSequence(event.name));
+            msg::sim::skippedInSequence(note("skipped", {}).text, event.name);
         else if (!event.problems.empty())
             note("ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)));
         else

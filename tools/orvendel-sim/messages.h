@@ -75,13 +75,25 @@ inline void appendLockSide(std::string &out, double lockMHz, const double *scanM
     w.integer(divider);
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
-inline std::string saved(int slot, std::size_t events) {
-    return "RAM event list saved to flash slot " + std::to_string(slot) + ": " +
-           std::to_string(events) + " events";
+// The slot notes of a flash save or run, written over a string kept as the
+// two of every RAM load are.
+inline void saved(std::string &out, int slot, std::size_t events) {
+    out.clear();
+    ::sim::LineWriter w(out, 48 + 2 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("RAM event list saved to flash slot ");
+    w.integer(slot);
+    w.text(": ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
 }
-inline std::string loaded(int slot, std::size_t events) {
-    return "flash slot " + std::to_string(slot) + " loaded into RAM: " + std::to_string(events) +
-           " events";
+inline void loaded(std::string &out, int slot, std::size_t events) {
+    out.clear();
+    ::sim::LineWriter w(out, 40 + 2 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("flash slot ");
+    w.integer(slot);
+    w.text(" loaded into RAM: ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
 }
 inline std::string emptySlot(int slot) {
     return "flash slot " + std::to_string(slot) + " holds nothing; nothing run";
@@ -92,11 +104,17 @@ inline std::string invalidSlot(unsigned slot) {
 inline std::string ignoredCommand(std::string_view name, const std::string &problem) {
     return std::string(name) + " ignored: " + problem;
 }
-inline std::string executed(std::string_view name) {
-    return "executed at once: " + std::string(name);
+inline void executed(std::string &out, std::string_view name) {
+    out.clear();
+    ::sim::LineWriter w(out, 18 + name.size());
+    w.text("executed at once: ");
+    w.text(name);
 }
-inline std::string skippedInSequence(std::string_view name) {
-    return std::string(name) + " inside the event list is not run";
+inline void skippedInSequence(std::string &out, std::string_view name) {
+    out.clear();
+    ::sim::LineWriter w(out, 34 + name.size());
+    w.text(name);
+    w.text(" inside the event list is not run");
 }
 inline std::string eventListFull(std::size_t capacity) {
     return "event list full (" + std::to_string(capacity) + " events); " + kDroppingRest;

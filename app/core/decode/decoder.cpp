@@ -282,8 +282,23 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
     const std::uint8_t *const begin = bytes.data();
     const std::uint8_t *const end = begin + bytes.size();
     const std::uint8_t *p = begin;
-    std::uint64_t offset = offset_;
+    const std::uint64_t offset = offset_;
     const std::optional<double> clock = clock_;
+    // While a whole frame's room is left, no command can reach past the end:
+    // the opcode alone is checked, and the bytes are one fixed-size copy.
+    if (bytes.size() >= MAX_FRAME_SIZE) {
+        const std::uint8_t *const roomEnd = end - MAX_FRAME_SIZE;
+        while (p <= roomEnd) {
+            const bool event = *p == EVENT_MARKER;
+            const CommandFormat *format = FORMAT_OF[p[event ? 1 : 0]];
+            if (!format)
+                break;
+            const std::size_t size = (event ? 1 : 0) + format->length;
+            appendCommand(out, *format, p, size, event, true, clock,
+                          offset + static_cast<std::uint64_t>(p - begin));
+            p += size;
+        }
+    }
     while (p != end) {
         const bool event = *p == EVENT_MARKER;
         const std::size_t start = event ? 1 : 0;
@@ -296,11 +311,11 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
         const std::size_t size = start + format->length;
         if (left < size)
             break;
-        appendCommand(out, *format, p, size, event, left >= MAX_FRAME_SIZE, clock, offset);
+        appendCommand(out, *format, p, size, event, left >= MAX_FRAME_SIZE, clock,
+                      offset + static_cast<std::uint64_t>(p - begin));
         p += size;
-        offset += size;
     }
-    offset_ = offset;
+    offset_ = offset + static_cast<std::uint64_t>(p - begin);
     return static_cast<std::size_t>(p - begin);
 }
 
