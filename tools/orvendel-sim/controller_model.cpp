@@ -27,6 +27,16 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
+std::string_view nameOf(const ListEvent &event) {
+    return findFormat(event.opcode)->name;
+}
+
+// Problems are rare and the list keeps no texts of them: they are told again
+// from the bytes, which give the same as when the event came.
+std::vector<std::string> problemsOf(const ListEvent &event) {
+    return decodeCommand(std::span(event.bytes.data(), event.bytes.size())).problems;
+}
+
 // A list made afresh for RAM starts with room for a RAM load or two, so that
 // filling it does not take new room event by event.
 constexpr std::size_t LIST_ROOM = 64;
@@ -75,17 +85,17 @@ void describeDacScan(const DacScan &s, std::string &out) {
 
 } // namespace
 
-ApplyResult ControllerModel::applyOther(DecodedCommand &&cmd) {
+ApplyResult ControllerModel::applyOther(const DecodedCommand &cmd) {
     noteCount_ = 0;
     ApplyResult result;
     if (cmd.event) {
-        append(std::move(cmd), result);
+        append(cmd, result);
     } else if (isControl(cmd.opcode)) {
         control(cmd, result);
     } else if (!cmd.problems.empty()) {
         note("ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)));
     } else {
-        execute(cmd);
+        execute(cmd.opcode, cmd.data);
         msg::sim::executed(note("executed", {}).text, cmd.name);
         result.deviceChanged = true;
     }
@@ -117,7 +127,7 @@ ModelNote &ControllerModel::note(std::string_view change, std::string_view text,
     return n;
 }
 
-void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
+void ControllerModel::append(const DecodedCommand &event, ApplyResult &result) {
     if (ram_->size() >= MAX_EVENTS) {
         note("full", msg::sim::eventListFull(MAX_EVENTS),
              {{"events", static_cast<std::int64_t>(MAX_EVENTS)}});
@@ -126,7 +136,7 @@ void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
     }
     if (ram_.use_count() > 1) // a flash slot holds this list: it must stay as saved
         ram_ = freshList(ram_.get());
-    ram_->push_back(std::move(event));
+    ram_->emplace_back(event);
 }
 
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
@@ -193,18 +203,18 @@ void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
     const std::size_t startedAt = noteCount_;
     const std::size_t events = ram_->size();
-    msg::sim::started(note("started", {{"events", static_cast<std::int64_t>(events)}}).text,
-                      events);
-    for (const DecodedCommand &event : *ram_) {
+    note("started", {{"events", static_cast<std::int64_t>(events)}});
+    for (const ListEvent &event : *ram_) {
         if (isControl(event.opcode))
-            msg::sim::skippedInSequence(note("skipped", {}).text, event.name);
-        else if (!event.problems.empty())
-            note("ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)));
+            msg::sim::skippedInSequence(note("skipped", {}).text, nameOf(event));
+        else if (event.hasProblems)
+            note("ignored", msg::sim::ignoredCommand(nameOf(event), joined(problemsOf(event))));
         else
-            execute(event);
+            execute(event.opcode, event.data);
     }
-    // Notes added while running may have moved the started one.
-    tellLockSide(notes_[startedAt]);
+    // Written once the events have run, for what they made of the lock. Notes
+    // added while running may have moved the started one.
+    msg::sim::started(notes_[startedAt].text, events, lockSide());
     result.deviceChanged = true;
 }
 
@@ -212,31 +222,32 @@ void ControllerModel::startSequence(ApplyResult &result) {
 // over its time is sign x step x steps x clock / 2^32 x 16 x divider, with
 // steps = floor(time x 125 x clock / interval) (8 clock cycles an update).
 // Told only when the clock, the active word and the divider are all known.
-void ControllerModel::tellLockSide(ModelNote &started) const {
+std::optional<msg::sim::LockSide> ControllerModel::lockSide() const {
     const DeviceState &d = device_;
     const auto &word = d.profileWords[static_cast<std::size_t>(d.activeProfile)];
     if (!clock_ || !word || !d.pfdDivider || *d.pfdDivider <= 0)
-        return;
+        return std::nullopt;
     constexpr double kLockPerDds = 16.0;
     constexpr double kUpdatesPerMsPerMHz = 125.0;
     constexpr double kTwoPow32 = 4294967296.0;
     const double sign = d.cpReference == 1 ? -1.0 : 1.0;
     const double perDds = sign * kLockPerDds * *d.pfdDivider;
-    const double lock = ddsFrequencyMHz(*word, *clock_) * perDds;
-    if (!scan_ || scan_->interval == 0) {
-        msg::sim::appendLockSide(started.text, lock, nullptr, 0, *d.pfdDivider);
-        return;
-    }
+    msg::sim::LockSide lock;
+    lock.lockMHz = ddsFrequencyMHz(*word, *clock_) * perDds;
+    lock.divider = *d.pfdDivider;
+    if (!scan_ || scan_->interval == 0)
+        return lock;
     const double steps =
         std::floor(scan_->timeMs * kUpdatesPerMsPerMHz * *clock_ / scan_->interval);
-    const double span = scan_->step * steps * *clock_ / kTwoPow32 * perDds;
-    msg::sim::appendLockSide(started.text, lock, &span, scan_->timeMs, *d.pfdDivider);
+    lock.scanMHz = scan_->step * steps * *clock_ / kTwoPow32 * perDds;
+    lock.scanMs = scan_->timeMs;
+    return lock;
 }
 
-void ControllerModel::execute(const DecodedCommand &cmd) {
+void ControllerModel::execute(std::uint8_t opcode, const CommandData &data) {
     DeviceState &d = device_;
-    const auto byteValue = [&cmd] { return std::get<ByteValue>(cmd.data).value; };
-    switch (cmd.opcode) {
+    const auto byteValue = [&data] { return std::get<ByteValue>(data).value; };
+    switch (opcode) {
     case OP_POWER_DDS:
         d.ddsPowered = byteValue() == 1;
         break;
@@ -253,12 +264,12 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.activeProfile = byteValue();
         break;
     case OP_SET_FREQ: {
-        const auto &f = std::get<FrequencyWord>(cmd.data);
+        const auto &f = std::get<FrequencyWord>(data);
         d.profileWords[f.profile] = f.word;
         break;
     }
     case OP_POWER_PFD:
-        d.pfdFlags = std::get<PfdFlags>(cmd.data).byte;
+        d.pfdFlags = std::get<PfdFlags>(data).byte;
         break;
     case OP_SET_CP_REF:
         d.cpReference = byteValue();
@@ -267,29 +278,29 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.pfdDivider = byteValue();
         break;
     case OP_SET_CP_CURRENT:
-        d.cpCurrentByte = std::get<CpCurrent>(cmd.data).currentByte;
-        d.cpRangeByte = std::get<CpCurrent>(cmd.data).rangeByte;
+        d.cpCurrentByte = std::get<CpCurrent>(data).currentByte;
+        d.cpRangeByte = std::get<CpCurrent>(data).rangeByte;
         break;
     case OP_SCAN_DDS:
-        describeScan(std::get<Scan>(cmd.data), d.sweep);
-        scan_ = std::get<Scan>(cmd.data);
+        describeScan(std::get<Scan>(data), d.sweep);
+        scan_ = std::get<Scan>(data);
         break;
     case OP_STOP_DDS_RAMP:
         d.sweep.clear();
         scan_.reset();
         break;
     case OP_BEGIN_DDS_RAMP:
-        describeRamp(std::get<Ramp>(cmd.data), d.sweep);
+        describeRamp(std::get<Ramp>(data), d.sweep);
         scan_.reset();
         break;
     case OP_SET_DAC:
-        d.dacCode = std::get<DacCode>(cmd.data).code;
+        d.dacCode = std::get<DacCode>(data).code;
         break;
     case OP_DAC_SCAN:
-        describeDacScan(std::get<DacScan>(cmd.data), d.dacScan);
+        describeDacScan(std::get<DacScan>(data), d.dacScan);
         break;
     case OP_SET_SWITCHES:
-        d.switches = std::get<Switches>(cmd.data).byte;
+        d.switches = std::get<Switches>(data).byte;
         break;
     default: // waitForTrigger, tcpTrig, forceMonCon: nothing held
         break;

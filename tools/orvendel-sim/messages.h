@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,6 @@ inline void cleared(std::string &out, std::size_t dropped) {
     w.integer(static_cast<std::int64_t>(dropped));
     w.text(" events dropped)");
 }
-inline void started(std::string &out, std::size_t events) {
-    out.clear();
-    ::sim::LineWriter w(out, 32 + ::sim::LineWriter::NUMBER_ROOM);
-    w.text("sequence started: ");
-    w.integer(static_cast<std::int64_t>(events));
-    w.text(" events");
-}
 // A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
 // "2000.099998".
 inline std::string_view mhzText(double value, std::array<char, 48> &room) {
@@ -49,30 +43,48 @@ inline std::string_view mhzText(double value, std::array<char, 48> &room) {
     return text == "-0" ? std::string_view("0") : text;
 }
 
-// What the started sequence does at the lock, once clock, word and divider
-// are known: "; locks to 3000 MHz at divider 2" or "; locks to 3000 MHz,
-// scans 465.66 MHz over 100 ms at divider 2", appended to `out`.
-inline void appendLockSide(std::string &out, double lockMHz, const double *scanMHz,
-                           std::uint32_t scanMs, int divider) {
-    std::array<char, 48> lock;
-    std::array<char, 48> span;
-    const std::string_view lockText = mhzText(lockMHz, lock);
-    const std::string_view spanText =
-        scanMHz != nullptr ? ::sim::fixedText(*scanMHz, 2, span) : std::string_view();
-    ::sim::LineWriter w(out, 64 + lockText.size() + spanText.size() +
-                                 2 * ::sim::LineWriter::NUMBER_ROOM);
+// What a started sequence does at the lock: the lock frequency, and the
+// change of it a scan sweeps over its time.
+struct LockSide {
+    double lockMHz = 0;
+    std::optional<double> scanMHz;
+    std::uint32_t scanMs = 0;
+    int divider = 0;
+};
+
+// "sequence started: 8 events", and once clock, word and divider are known
+// what it does at the lock: "; locks to 3000 MHz at divider 2" or "; locks to
+// 3000 MHz, scans 465.66 MHz over 100 ms at divider 2", in one writer.
+inline void started(std::string &out, std::size_t events, const std::optional<LockSide> &lock) {
+    std::array<char, 48> lockRoom;
+    std::array<char, 48> spanRoom;
+    std::string_view lockText;
+    std::string_view spanText;
+    if (lock) {
+        lockText = mhzText(lock->lockMHz, lockRoom);
+        if (lock->scanMHz)
+            spanText = ::sim::fixedText(*lock->scanMHz, 2, spanRoom);
+    }
+    out.clear();
+    ::sim::LineWriter w(out, 96 + lockText.size() + spanText.size() +
+                                 3 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("sequence started: ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
+    if (!lock)
+        return;
     w.text("; locks to ");
     w.text(lockText);
     w.text(" MHz");
-    if (scanMHz != nullptr) {
+    if (lock->scanMHz) {
         w.text(", scans ");
         w.text(spanText);
         w.text(" MHz over ");
-        w.integer(scanMs);
+        w.integer(lock->scanMs);
         w.text(" ms");
     }
     w.text(" at divider ");
-    w.integer(divider);
+    w.integer(lock->divider);
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 // The slot notes of a flash save or run, written over a string kept as the

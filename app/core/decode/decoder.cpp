@@ -37,8 +37,6 @@ constexpr CommandFormat FORMATS[] = {
     {OP_FORCE_MON_CON, "forceMonCon", 1},
 };
 
-constexpr double TWO_POW_32 = 4294967296.0;
-constexpr double CLOCKS_PER_UPDATE = 8.0;    // one sweep update period is 8 DDS clock cycles
 constexpr std::uint16_t DAC_MAX_CODE = 4095; // 12-bit DAC, 1 mV per code
 constexpr int CP_SETTING1_STEP = 20;         // setting 1 is 0, 20, 40 or 60
 constexpr int CP_SETTING2_STEP = 2;          // setting 2 is an even number 0 to 14
@@ -372,29 +370,6 @@ SplitResult splitStream(std::span<const std::uint8_t> bytes, std::optional<doubl
         splitter.finish();
     result.error = splitter.error();
     return result;
-}
-
-double ddsFrequencyMHz(std::uint32_t word, double clockMHz) {
-    return word * clockMHz / TWO_POW_32;
-}
-
-double sweepStepMHz(std::int32_t step, double clockMHz) {
-    return step * clockMHz / TWO_POW_32;
-}
-
-double sweepIntervalUs(std::uint16_t interval, double clockMHz) {
-    return interval * CLOCKS_PER_UPDATE / clockMHz;
-}
-
-std::optional<double> sweepRateMHzPerMs(std::int32_t step, std::uint16_t interval,
-                                        double clockMHz) {
-    if (interval == 0)
-        return std::nullopt;
-    return sweepStepMHz(step, clockMHz) / (sweepIntervalUs(interval, clockMHz) / 1000.0);
-}
-
-double dacVolts(std::uint16_t code) {
-    return code / 1000.0;
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {
