@@ -222,6 +222,17 @@ constexpr std::array<const CommandFormat *, 256> FORMAT_OF = [] {
     return formats;
 }();
 
+// Each byte's command length, 0 for bytes that start no command. The
+// splitter's loop finds the next command's start from it: a length read
+// straight from a table, not through the format, keeps one load off the
+// chain from one command to the next.
+constexpr std::array<std::uint8_t, 256> LENGTH_OF = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (const CommandFormat &format : FORMATS)
+        lengths[format.opcode] = static_cast<std::uint8_t>(format.length);
+    return lengths;
+}();
+
 // `frame` is one whole command of `format`, `size` bytes with its marker when
 // `event`. With `room`, a whole MAX_FRAME_SIZE may be read from `frame`.
 [[gnu::always_inline]] inline void
@@ -287,12 +298,16 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
     if (bytes.size() >= MAX_FRAME_SIZE) {
         const std::uint8_t *const roomEnd = end - MAX_FRAME_SIZE;
         while (p <= roomEnd) {
-            const bool event = *p == EVENT_MARKER;
-            const CommandFormat *format = FORMAT_OF[p[event ? 1 : 0]];
-            if (!format)
+            // Both first bytes at once: the opcode is either, by the marker.
+            const std::uint8_t first = p[0];
+            const std::uint8_t second = p[1];
+            const bool event = first == EVENT_MARKER;
+            const std::uint8_t opcode = event ? second : first;
+            const std::size_t length = LENGTH_OF[opcode];
+            if (length == 0)
                 break;
-            const std::size_t size = (event ? 1 : 0) + format->length;
-            appendCommand(out, *format, p, size, event, true, clock,
+            const std::size_t size = (event ? 1 : 0) + length;
+            appendCommand(out, *FORMAT_OF[opcode], p, size, event, true, clock,
                           offset + static_cast<std::uint64_t>(p - begin));
             p += size;
         }
