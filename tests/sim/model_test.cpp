@@ -225,7 +225,7 @@ TEST_F(SimModel, TheEventListStopsAtItsCapacity) {
 
 TEST_F(SimModel, SavingRunningAndStartingNeverCopyTheList) {
     feed("C0 C1 A5 00 00 00 00 18 C1 A8 02 C1 A2");
-    const DecodedCommand *ram = model.ramEvents().data();
+    const ListEvent *ram = model.ramEvents().data();
     feed("C2 01");
     EXPECT_EQ(model.flashSlot(1)->data(), ram); // the slot holds the very list
     feed("C4 01 C4 01 C4 01");

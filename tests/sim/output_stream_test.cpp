@@ -58,9 +58,9 @@ void runCommands(std::vector<DecodedCommand> &commands, ControllerModel &model, 
         SimOutput fresh(mode, writer);
         write(fresh);
     };
-    for (DecodedCommand &cmd : commands) {
+    for (const DecodedCommand &cmd : commands) {
         through([&](SimOutput &o) { o.command(label, CONN, cmd); });
-        const ApplyResult result = model.apply(std::move(cmd));
+        const ApplyResult result = model.apply(cmd);
         for (const ModelNote &note : result.notes)
             through([&](SimOutput &o) { o.modelNote(label, CONN, note); });
         if (result.deviceChanged)

@@ -1,9 +1,10 @@
 #include "tools/orvendel-sim/controller_model.h"
 
 #include "app/core/decode/decoder.h"
+#include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -26,108 +27,125 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
-void appendNumber(std::string &out, std::int64_t value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+std::string_view nameOf(const ListEvent &event) {
+    return findFormat(event.opcode)->name;
+}
+
+// Problems are rare and the list keeps no texts of them: they are told again
+// from the bytes, which give the same as when the event came.
+std::vector<std::string> problemsOf(const ListEvent &event) {
+    return decodeCommand(std::span(event.bytes.data(), event.bytes.size())).problems;
+}
+
+// A list made afresh for RAM starts with room for a RAM load or two, so that
+// filling it does not take new room event by event.
+constexpr std::size_t LIST_ROOM = 64;
+
+std::shared_ptr<EventList> freshList(const EventList *from = nullptr) {
+    auto list = std::make_shared<EventList>();
+    list->reserve(std::max(LIST_ROOM, from ? 2 * from->size() : 0));
+    if (from)
+        list->assign(from->begin(), from->end());
+    return list;
 }
 
 // The sweep texts are written over the device's own string: a sequence run
 // again and again sets them without taking new room.
 void describeScan(const Scan &s, std::string &out) {
-    out.assign("scan step ");
-    appendNumber(out, s.step);
-    out += " interval ";
-    appendNumber(out, s.interval);
-    out += " time ";
-    appendNumber(out, s.timeMs);
-    out += " ms";
+    out.clear();
+    LineWriter w(out, 32 + 3 * LineWriter::NUMBER_ROOM);
+    w.text("scan step ");
+    w.integer(s.step);
+    w.text(" interval ");
+    w.integer(s.interval);
+    w.text(" time ");
+    w.integer(s.timeMs);
+    w.text(" ms");
 }
 
 void describeRamp(const Ramp &r, std::string &out) {
-    out.assign("ramp step ");
-    appendNumber(out, r.step);
-    out += " interval ";
-    appendNumber(out, r.interval);
+    out.clear();
+    LineWriter w(out, 24 + 2 * LineWriter::NUMBER_ROOM);
+    w.text("ramp step ");
+    w.integer(r.step);
+    w.text(" interval ");
+    w.integer(r.interval);
 }
 
 void describeDacScan(const DacScan &s, std::string &out) {
-    out.assign("codes ");
-    appendNumber(out, s.lowCode);
-    out += " to ";
-    appendNumber(out, s.highCode);
-    out += " interval ";
-    appendNumber(out, s.interval);
+    out.clear();
+    LineWriter w(out, 24 + 3 * LineWriter::NUMBER_ROOM);
+    w.text("codes ");
+    w.integer(s.lowCode);
+    w.text(" to ");
+    w.integer(s.highCode);
+    w.text(" interval ");
+    w.integer(s.interval);
 }
 
 } // namespace
 
-ApplyResult ControllerModel::apply(DecodedCommand &&cmd) {
+ApplyResult ControllerModel::applyOther(const DecodedCommand &cmd) {
     noteCount_ = 0;
     ApplyResult result;
     if (cmd.event) {
-        append(std::move(cmd), result);
+        append(cmd, result);
     } else if (isControl(cmd.opcode)) {
         control(cmd, result);
     } else if (!cmd.problems.empty()) {
         note("ignored", msg::sim::ignoredCommand(cmd.name, joined(cmd.problems)));
     } else {
-        execute(cmd);
-        note("executed", msg::sim::executed(cmd.name));
+        execute(cmd.opcode, cmd.data);
+        msg::sim::executed(note("executed", {}).text, cmd.name);
         result.deviceChanged = true;
     }
     result.notes = std::span<const ModelNote>(notes_.data(), noteCount_);
     return result;
 }
 
-ModelNote &ControllerModel::note(std::string_view change) {
+ModelNote &ControllerModel::note(std::string_view change, std::initializer_list<NoteField> fields) {
     if (noteCount_ == notes_.size())
         notes_.emplace_back();
     ModelNote &n = notes_[noteCount_++];
     n.change.assign(change);
-    n.fields.clear();
+    // Field by field over the note's own: the same few keys come again and again.
+    n.fields.resize(fields.size());
+    auto f = n.fields.begin();
+    for (const NoteField &given : fields) {
+        if (f->key != given.key)
+            f->key.assign(given.key);
+        f->value = given.value;
+        ++f;
+    }
     return n;
 }
 
-ModelNote &ControllerModel::note(std::string_view change, std::string text) {
-    ModelNote &n = note(change);
-    n.text = std::move(text);
+ModelNote &ControllerModel::note(std::string_view change, std::string_view text,
+                                 std::initializer_list<NoteField> fields) {
+    ModelNote &n = note(change, fields);
+    n.text.assign(text);
     return n;
 }
 
-ModelNote &ControllerModel::countNote(std::string_view change,
-                                      void (*write)(std::string &, std::size_t),
-                                      std::size_t count) {
-    ModelNote &n = note(change);
-    write(n.text, count);
-    n.fields.push_back({"events", static_cast<std::int64_t>(count)});
-    return n;
-}
-
-ModelNote &ControllerModel::note(std::string_view change, std::string text, std::string_view key,
-                                 std::int64_t value) {
-    ModelNote &n = note(change, std::move(text));
-    n.fields.push_back({std::string(key), value});
-    return n;
-}
-
-void ControllerModel::append(DecodedCommand &&event, ApplyResult &result) {
+void ControllerModel::append(const DecodedCommand &event, ApplyResult &result) {
     if (ram_->size() >= MAX_EVENTS) {
-        note("full", msg::sim::eventListFull(MAX_EVENTS), "events",
-             static_cast<std::int64_t>(MAX_EVENTS));
+        note("full", msg::sim::eventListFull(MAX_EVENTS),
+             {{"events", static_cast<std::int64_t>(MAX_EVENTS)}});
         result.listFull = true;
         return;
     }
     if (ram_.use_count() > 1) // a flash slot holds this list: it must stay as saved
-        ram_ = std::make_shared<EventList>(*ram_);
-    ram_->push_back(std::move(event));
+        ram_ = freshList(ram_.get());
+    ram_->emplace_back(event);
 }
 
 void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     if (cmd.opcode == OP_CLEAR_EVENTS) {
         const std::size_t dropped = ram_->size();
-        countNote("cleared", msg::sim::cleared, dropped);
+        msg::sim::cleared(note("cleared", {{"events", static_cast<std::int64_t>(dropped)}}).text,
+                          dropped);
         if (ram_.use_count() > 1)
-            ram_ = std::make_shared<EventList>();
+            ram_ = freshList();
         else
             ram_->clear(); // keeps its room for the next list
         started_ = false;
@@ -135,7 +153,7 @@ void ControllerModel::control(const DecodedCommand &cmd, ApplyResult &result) {
     }
     const unsigned value = std::get<ByteValue>(cmd.data).value;
     if (cmd.opcode != OP_START_SEQ && value >= FLASH_SLOT_COUNT) {
-        note("invalidSlot", msg::sim::invalidSlot(value), "slot", value);
+        note("invalidSlot", msg::sim::invalidSlot(value), {{"slot", value}});
         return;
     }
     if (!cmd.problems.empty()) {
@@ -162,37 +180,41 @@ void ControllerModel::startOrStop(bool start, ApplyResult &result) {
 void ControllerModel::saveToFlash(int slot) {
     flash_[static_cast<std::size_t>(slot)] = ram_;
     const std::size_t events = ram_->size();
-    note("saved", msg::sim::saved(slot, events), "slot", slot)
-        .fields.push_back({"events", static_cast<std::int64_t>(events)});
+    msg::sim::saved(
+        note("saved", {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}}).text, slot,
+        events);
 }
 
 void ControllerModel::runFlash(int slot, ApplyResult &result) {
     const auto &stored = flash_[static_cast<std::size_t>(slot)];
     if (!stored) {
-        note("emptySlot", msg::sim::emptySlot(slot), "slot", slot);
+        note("emptySlot", msg::sim::emptySlot(slot), {{"slot", slot}});
         return;
     }
     ram_ = stored;
     const std::size_t events = ram_->size();
-    note("loaded", msg::sim::loaded(slot, events), "slot", slot)
-        .fields.push_back({"events", static_cast<std::int64_t>(events)});
+    msg::sim::loaded(
+        note("loaded", {{"slot", slot}, {"events", static_cast<std::int64_t>(events)}}).text, slot,
+        events);
     startSequence(result);
 }
 
 void ControllerModel::startSequence(ApplyResult &result) {
     started_ = true;
     const std::size_t startedAt = noteCount_;
-    countNote("started", msg::sim::started, ram_->size());
-    for (const DecodedCommand &event : *ram_) {
+    const std::size_t events = ram_->size();
+    note("started", {{"events", static_cast<std::int64_t>(events)}});
+    for (const ListEvent &event : *ram_) {
         if (isControl(event.opcode))
-            note("skipped", msg::sim::skippedInSequence(event.name));
-        else if (!event.problems.empty())
-            note("ignored", msg::sim::ignoredCommand(event.name, joined(event.problems)));
+            msg::sim::skippedInSequence(note("skipped", {}).text, nameOf(event));
+        else if (event.hasProblems)
+            note("ignored", msg::sim::ignoredCommand(nameOf(event), joined(problemsOf(event))));
         else
-            execute(event);
+            execute(event.opcode, event.data);
     }
-    // Notes added while running may have moved the started one.
-    tellLockSide(notes_[startedAt]);
+    // Written once the events have run, for what they made of the lock. Notes
+    // added while running may have moved the started one.
+    msg::sim::started(notes_[startedAt].text, events, lockSide());
     result.deviceChanged = true;
 }
 
@@ -200,31 +222,32 @@ void ControllerModel::startSequence(ApplyResult &result) {
 // over its time is sign x step x steps x clock / 2^32 x 16 x divider, with
 // steps = floor(time x 125 x clock / interval) (8 clock cycles an update).
 // Told only when the clock, the active word and the divider are all known.
-void ControllerModel::tellLockSide(ModelNote &started) const {
+std::optional<msg::sim::LockSide> ControllerModel::lockSide() const {
     const DeviceState &d = device_;
     const auto &word = d.profileWords[static_cast<std::size_t>(d.activeProfile)];
     if (!clock_ || !word || !d.pfdDivider || *d.pfdDivider <= 0)
-        return;
+        return std::nullopt;
     constexpr double kLockPerDds = 16.0;
     constexpr double kUpdatesPerMsPerMHz = 125.0;
     constexpr double kTwoPow32 = 4294967296.0;
     const double sign = d.cpReference == 1 ? -1.0 : 1.0;
     const double perDds = sign * kLockPerDds * *d.pfdDivider;
-    const double lock = ddsFrequencyMHz(*word, *clock_) * perDds;
-    if (!scan_ || scan_->interval == 0) {
-        msg::sim::appendLockSide(started.text, lock, nullptr, 0, *d.pfdDivider);
-        return;
-    }
+    msg::sim::LockSide lock;
+    lock.lockMHz = ddsFrequencyMHz(*word, *clock_) * perDds;
+    lock.divider = *d.pfdDivider;
+    if (!scan_ || scan_->interval == 0)
+        return lock;
     const double steps =
         std::floor(scan_->timeMs * kUpdatesPerMsPerMHz * *clock_ / scan_->interval);
-    const double span = scan_->step * steps * *clock_ / kTwoPow32 * perDds;
-    msg::sim::appendLockSide(started.text, lock, &span, scan_->timeMs, *d.pfdDivider);
+    lock.scanMHz = scan_->step * steps * *clock_ / kTwoPow32 * perDds;
+    lock.scanMs = scan_->timeMs;
+    return lock;
 }
 
-void ControllerModel::execute(const DecodedCommand &cmd) {
+void ControllerModel::execute(std::uint8_t opcode, const CommandData &data) {
     DeviceState &d = device_;
-    const auto byteValue = [&cmd] { return std::get<ByteValue>(cmd.data).value; };
-    switch (cmd.opcode) {
+    const auto byteValue = [&data] { return std::get<ByteValue>(data).value; };
+    switch (opcode) {
     case OP_POWER_DDS:
         d.ddsPowered = byteValue() == 1;
         break;
@@ -241,12 +264,12 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.activeProfile = byteValue();
         break;
     case OP_SET_FREQ: {
-        const auto &f = std::get<FrequencyWord>(cmd.data);
+        const auto &f = std::get<FrequencyWord>(data);
         d.profileWords[f.profile] = f.word;
         break;
     }
     case OP_POWER_PFD:
-        d.pfdFlags = std::get<PfdFlags>(cmd.data).byte;
+        d.pfdFlags = std::get<PfdFlags>(data).byte;
         break;
     case OP_SET_CP_REF:
         d.cpReference = byteValue();
@@ -255,29 +278,29 @@ void ControllerModel::execute(const DecodedCommand &cmd) {
         d.pfdDivider = byteValue();
         break;
     case OP_SET_CP_CURRENT:
-        d.cpCurrentByte = std::get<CpCurrent>(cmd.data).currentByte;
-        d.cpRangeByte = std::get<CpCurrent>(cmd.data).rangeByte;
+        d.cpCurrentByte = std::get<CpCurrent>(data).currentByte;
+        d.cpRangeByte = std::get<CpCurrent>(data).rangeByte;
         break;
     case OP_SCAN_DDS:
-        describeScan(std::get<Scan>(cmd.data), d.sweep);
-        scan_ = std::get<Scan>(cmd.data);
+        describeScan(std::get<Scan>(data), d.sweep);
+        scan_ = std::get<Scan>(data);
         break;
     case OP_STOP_DDS_RAMP:
         d.sweep.clear();
         scan_.reset();
         break;
     case OP_BEGIN_DDS_RAMP:
-        describeRamp(std::get<Ramp>(cmd.data), d.sweep);
+        describeRamp(std::get<Ramp>(data), d.sweep);
         scan_.reset();
         break;
     case OP_SET_DAC:
-        d.dacCode = std::get<DacCode>(cmd.data).code;
+        d.dacCode = std::get<DacCode>(data).code;
         break;
     case OP_DAC_SCAN:
-        describeDacScan(std::get<DacScan>(cmd.data), d.dacScan);
+        describeDacScan(std::get<DacScan>(data), d.dacScan);
         break;
     case OP_SET_SWITCHES:
-        d.switches = std::get<Switches>(cmd.data).byte;
+        d.switches = std::get<Switches>(data).byte;
         break;
     default: // waitForTrigger, tcpTrig, forceMonCon: nothing held
         break;

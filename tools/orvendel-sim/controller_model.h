@@ -20,9 +20,11 @@
 #include "app/core/decode/decoder.h"
 #include "app/core/decode/fields.h"
 #include "app/core/decode/protocol.h"
+#include "tools/orvendel-sim/messages.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -71,7 +73,25 @@ struct ApplyResult {
     bool listFull = false;            // the event found no room: drop the rest of the connection
 };
 
-using EventList = std::vector<DecodedCommand>;
+// An event as the RAM list keeps it: the command's bytes and fields, without
+// its place in the stream or its problem texts. A RAM load's events are taken
+// and dropped over and over; kept this small, taking one is a few stores and
+// dropping a list needs no pass over it. A bad event's problems are told
+// again from its bytes when it is run.
+struct ListEvent {
+    // Made in its place in the list: one built aside and copied in is read
+    // back across the stores that made it, which stalls.
+    explicit ListEvent(const DecodedCommand &cmd)
+        : data(cmd.data), bytes(cmd.bytes), opcode(cmd.opcode), hasProblems(!cmd.problems.empty()) {
+    }
+
+    CommandData data;
+    CommandBytes bytes; // as received, marker included
+    std::uint8_t opcode = 0;
+    bool hasProblems = false;
+};
+
+using EventList = std::vector<ListEvent>;
 
 class ControllerModel {
   public:
@@ -81,9 +101,17 @@ class ControllerModel {
 
     explicit ControllerModel(std::optional<double> clockMHz = std::nullopt) : clock_(clockMHz) {}
 
-    // An event moves into the RAM list.
-    ApplyResult apply(DecodedCommand &&cmd);
-    ApplyResult apply(const DecodedCommand &cmd) { return apply(DecodedCommand(cmd)); }
+    // An event is kept in the RAM list. Most commands of a RAM load are events
+    // for a list RAM alone holds: taken here, inline, such an event costs a
+    // push and no more.
+    ApplyResult apply(const DecodedCommand &cmd) {
+        if (cmd.event && ram_->size() < MAX_EVENTS && ram_.use_count() == 1) {
+            noteCount_ = 0;
+            ram_->emplace_back(cmd);
+            return {};
+        }
+        return applyOther(cmd);
+    }
 
     const EventList &ramEvents() const { return *ram_; }
     bool started() const { return started_; }
@@ -103,24 +131,29 @@ class ControllerModel {
     template <class Add> void forEachStateValue(Add &&add) const;
 
   private:
-    // The next note of this apply. Notes are kept from one apply to the next
-    // and written over, so that telling a change takes no new room.
-    ModelNote &note(std::string_view change); // its text is left to be written over
-    ModelNote &note(std::string_view change, std::string text);
-    // A note of a list's size, its text written by `write` over the note's own.
-    ModelNote &countNote(std::string_view change, void (*write)(std::string &, std::size_t),
-                         std::size_t count);
-    ModelNote &note(std::string_view change, std::string text, std::string_view key,
-                    std::int64_t value);
+    // A value a note shows beside its text.
+    struct NoteField {
+        std::string_view key;
+        std::int64_t value;
+    };
 
-    void append(DecodedCommand &&event, ApplyResult &result);
+    ApplyResult applyOther(const DecodedCommand &cmd);
+
+    // The next note of this apply, its text left to be written over. Notes
+    // are kept from one apply to the next and written over, texts and fields
+    // in place, so that telling a change takes no new room.
+    ModelNote &note(std::string_view change, std::initializer_list<NoteField> fields);
+    ModelNote &note(std::string_view change, std::string_view text,
+                    std::initializer_list<NoteField> fields = {});
+
+    void append(const DecodedCommand &event, ApplyResult &result);
     void control(const DecodedCommand &cmd, ApplyResult &result);
     void startOrStop(bool start, ApplyResult &result);
     void saveToFlash(int slot);
     void runFlash(int slot, ApplyResult &result);
     void startSequence(ApplyResult &result);
-    void execute(const DecodedCommand &cmd);
-    void tellLockSide(ModelNote &started) const;
+    void execute(std::uint8_t opcode, const CommandData &data);
+    std::optional<msg::sim::LockSide> lockSide() const;
 
     std::optional<double> clock_;
     // A list is changed only while RAM alone holds it.

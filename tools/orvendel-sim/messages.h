@@ -3,13 +3,14 @@
 #pragma once
 
 #include "tools/orvendel-sim/fixed_text.h"
+#include "tools/orvendel-sim/line_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,29 +19,15 @@ namespace msg::sim {
 // Stream errors themselves are the decoder's texts (app/core/decode/messages.h).
 inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 
-// The parts written over `out`, in the room it already has: the two texts
-// every RAM load brings are made without taking new room.
-inline void assignParts(std::string &out, std::initializer_list<std::string_view> parts) {
-    out.clear();
-    for (std::string_view part : parts)
-        out += part;
-}
-
-// The decimal digits of `n`, in `room`.
-inline std::string_view countText(std::size_t n, std::array<char, 24> &room) {
-    return {room.data(),
-            static_cast<std::size_t>(std::to_chars(room.data(), room.data() + room.size(), n).ptr -
-                                     room.data())};
-}
-
-// Model changes; the two of every RAM load are written over a string kept.
+// Model changes. The two of every RAM load are written over a string kept,
+// through one writer: a piece is a copy, with no call into the library for
+// each.
 inline void cleared(std::string &out, std::size_t dropped) {
-    std::array<char, 24> digits;
-    assignParts(out, {"event list cleared (", countText(dropped, digits), " events dropped)"});
-}
-inline void started(std::string &out, std::size_t events) {
-    std::array<char, 24> digits;
-    assignParts(out, {"sequence started: ", countText(events, digits), " events"});
+    out.clear();
+    ::sim::LineWriter w(out, 40 + ::sim::LineWriter::NUMBER_ROOM);
+    w.text("event list cleared (");
+    w.integer(static_cast<std::int64_t>(dropped));
+    w.text(" events dropped)");
 }
 // A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
 // "2000.099998".
@@ -56,37 +43,69 @@ inline std::string_view mhzText(double value, std::array<char, 48> &room) {
     return text == "-0" ? std::string_view("0") : text;
 }
 
-// What the started sequence does at the lock, once clock, word and divider
-// are known: "; locks to 3000 MHz at divider 2" or "; locks to 3000 MHz,
-// scans 465.66 MHz over 100 ms at divider 2", appended to `out` from buffers
-// of its own.
-inline void appendLockSide(std::string &out, double lockMHz, const double *scanMHz,
-                           std::uint32_t scanMs, int divider) {
-    std::array<char, 48> lock;
-    std::array<char, 48> span;
-    std::array<char, 24> ms;
-    std::array<char, 24> div;
-    out += "; locks to ";
-    out += mhzText(lockMHz, lock);
-    out += " MHz";
-    if (scanMHz != nullptr) {
-        out += ", scans ";
-        out += ::sim::fixedText(*scanMHz, 2, span);
-        out += " MHz over ";
-        out += countText(scanMs, ms);
-        out += " ms";
+// What a started sequence does at the lock: the lock frequency, and the
+// change of it a scan sweeps over its time.
+struct LockSide {
+    double lockMHz = 0;
+    std::optional<double> scanMHz;
+    std::uint32_t scanMs = 0;
+    int divider = 0;
+};
+
+// "sequence started: 8 events", and once clock, word and divider are known
+// what it does at the lock: "; locks to 3000 MHz at divider 2" or "; locks to
+// 3000 MHz, scans 465.66 MHz over 100 ms at divider 2", in one writer.
+inline void started(std::string &out, std::size_t events, const std::optional<LockSide> &lock) {
+    std::array<char, 48> lockRoom;
+    std::array<char, 48> spanRoom;
+    std::string_view lockText;
+    std::string_view spanText;
+    if (lock) {
+        lockText = mhzText(lock->lockMHz, lockRoom);
+        if (lock->scanMHz)
+            spanText = ::sim::fixedText(*lock->scanMHz, 2, spanRoom);
     }
-    out += " at divider ";
-    out += countText(static_cast<std::size_t>(divider), div);
+    out.clear();
+    ::sim::LineWriter w(out, 96 + lockText.size() + spanText.size() +
+                                 3 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("sequence started: ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
+    if (!lock)
+        return;
+    w.text("; locks to ");
+    w.text(lockText);
+    w.text(" MHz");
+    if (lock->scanMHz) {
+        w.text(", scans ");
+        w.text(spanText);
+        w.text(" MHz over ");
+        w.integer(lock->scanMs);
+        w.text(" ms");
+    }
+    w.text(" at divider ");
+    w.integer(lock->divider);
 }
 inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
-inline std::string saved(int slot, std::size_t events) {
-    return "RAM event list saved to flash slot " + std::to_string(slot) + ": " +
-           std::to_string(events) + " events";
+// The slot notes of a flash save or run, written over a string kept as the
+// two of every RAM load are.
+inline void saved(std::string &out, int slot, std::size_t events) {
+    out.clear();
+    ::sim::LineWriter w(out, 48 + 2 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("RAM event list saved to flash slot ");
+    w.integer(slot);
+    w.text(": ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
 }
-inline std::string loaded(int slot, std::size_t events) {
-    return "flash slot " + std::to_string(slot) + " loaded into RAM: " + std::to_string(events) +
-           " events";
+inline void loaded(std::string &out, int slot, std::size_t events) {
+    out.clear();
+    ::sim::LineWriter w(out, 40 + 2 * ::sim::LineWriter::NUMBER_ROOM);
+    w.text("flash slot ");
+    w.integer(slot);
+    w.text(" loaded into RAM: ");
+    w.integer(static_cast<std::int64_t>(events));
+    w.text(" events");
 }
 inline std::string emptySlot(int slot) {
     return "flash slot " + std::to_string(slot) + " holds nothing; nothing run";
@@ -97,11 +116,17 @@ inline std::string invalidSlot(unsigned slot) {
 inline std::string ignoredCommand(std::string_view name, const std::string &problem) {
     return std::string(name) + " ignored: " + problem;
 }
-inline std::string executed(std::string_view name) {
-    return "executed at once: " + std::string(name);
+inline void executed(std::string &out, std::string_view name) {
+    out.clear();
+    ::sim::LineWriter w(out, 18 + name.size());
+    w.text("executed at once: ");
+    w.text(name);
 }
-inline std::string skippedInSequence(std::string_view name) {
-    return std::string(name) + " inside the event list is not run";
+inline void skippedInSequence(std::string &out, std::string_view name) {
+    out.clear();
+    ::sim::LineWriter w(out, 34 + name.size());
+    w.text(name);
+    w.text(" inside the event list is not run");
 }
 inline std::string eventListFull(std::size_t capacity) {
     return "event list full (" + std::to_string(capacity) + " events); " + kDroppingRest;

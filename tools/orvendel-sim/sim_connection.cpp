@@ -124,10 +124,10 @@ void SimConnection::readAvailable() {
 void SimConnection::process(std::span<const std::uint8_t> bytes) {
     batch_.clear();
     const bool intact = splitter_.feed(bytes, batch_);
-    for (DecodedCommand &cmd : batch_) {
+    for (const DecodedCommand &cmd : batch_) {
         ++commands_;
         output_.command(listener_.label, id_, cmd);
-        const ApplyResult result = listener_.model.apply(std::move(cmd));
+        const ApplyResult result = listener_.model.apply(cmd);
         for (const ModelNote &note : result.notes)
             output_.modelNote(listener_.label, id_, note);
         if (result.deviceChanged)

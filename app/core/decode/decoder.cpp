@@ -37,8 +37,6 @@ constexpr CommandFormat FORMATS[] = {
     {OP_FORCE_MON_CON, "forceMonCon", 1},
 };
 
-constexpr double TWO_POW_32 = 4294967296.0;
-constexpr double CLOCKS_PER_UPDATE = 8.0;    // one sweep update period is 8 DDS clock cycles
 constexpr std::uint16_t DAC_MAX_CODE = 4095; // 12-bit DAC, 1 mV per code
 constexpr int CP_SETTING1_STEP = 20;         // setting 1 is 0, 20, 40 or 60
 constexpr int CP_SETTING2_STEP = 2;          // setting 2 is an even number 0 to 14
@@ -224,6 +222,17 @@ constexpr std::array<const CommandFormat *, 256> FORMAT_OF = [] {
     return formats;
 }();
 
+// Each byte's command length, 0 for bytes that start no command. The
+// splitter's loop finds the next command's start from it: a length read
+// straight from a table, not through the format, keeps one load off the
+// chain from one command to the next.
+constexpr std::array<std::uint8_t, 256> LENGTH_OF = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (const CommandFormat &format : FORMATS)
+        lengths[format.opcode] = static_cast<std::uint8_t>(format.length);
+    return lengths;
+}();
+
 // `frame` is one whole command of `format`, `size` bytes with its marker when
 // `event`. With `room`, a whole MAX_FRAME_SIZE may be read from `frame`.
 [[gnu::always_inline]] inline void
@@ -282,8 +291,27 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
     const std::uint8_t *const begin = bytes.data();
     const std::uint8_t *const end = begin + bytes.size();
     const std::uint8_t *p = begin;
-    std::uint64_t offset = offset_;
+    const std::uint64_t offset = offset_;
     const std::optional<double> clock = clock_;
+    // While a whole frame's room is left, no command can reach past the end:
+    // the opcode alone is checked, and the bytes are one fixed-size copy.
+    if (bytes.size() >= MAX_FRAME_SIZE) {
+        const std::uint8_t *const roomEnd = end - MAX_FRAME_SIZE;
+        while (p <= roomEnd) {
+            // Both first bytes at once: the opcode is either, by the marker.
+            const std::uint8_t first = p[0];
+            const std::uint8_t second = p[1];
+            const bool event = first == EVENT_MARKER;
+            const std::uint8_t opcode = event ? second : first;
+            const std::size_t length = LENGTH_OF[opcode];
+            if (length == 0)
+                break;
+            const std::size_t size = (event ? 1 : 0) + length;
+            appendCommand(out, *FORMAT_OF[opcode], p, size, event, true, clock,
+                          offset + static_cast<std::uint64_t>(p - begin));
+            p += size;
+        }
+    }
     while (p != end) {
         const bool event = *p == EVENT_MARKER;
         const std::size_t start = event ? 1 : 0;
@@ -296,11 +324,11 @@ std::size_t StreamSplitter::takeWhole(std::span<const std::uint8_t> bytes,
         const std::size_t size = start + format->length;
         if (left < size)
             break;
-        appendCommand(out, *format, p, size, event, left >= MAX_FRAME_SIZE, clock, offset);
+        appendCommand(out, *format, p, size, event, left >= MAX_FRAME_SIZE, clock,
+                      offset + static_cast<std::uint64_t>(p - begin));
         p += size;
-        offset += size;
     }
-    offset_ = offset;
+    offset_ = offset + static_cast<std::uint64_t>(p - begin);
     return static_cast<std::size_t>(p - begin);
 }
 
@@ -357,29 +385,6 @@ SplitResult splitStream(std::span<const std::uint8_t> bytes, std::optional<doubl
         splitter.finish();
     result.error = splitter.error();
     return result;
-}
-
-double ddsFrequencyMHz(std::uint32_t word, double clockMHz) {
-    return word * clockMHz / TWO_POW_32;
-}
-
-double sweepStepMHz(std::int32_t step, double clockMHz) {
-    return step * clockMHz / TWO_POW_32;
-}
-
-double sweepIntervalUs(std::uint16_t interval, double clockMHz) {
-    return interval * CLOCKS_PER_UPDATE / clockMHz;
-}
-
-std::optional<double> sweepRateMHzPerMs(std::int32_t step, std::uint16_t interval,
-                                        double clockMHz) {
-    if (interval == 0)
-        return std::nullopt;
-    return sweepStepMHz(step, clockMHz) / (sweepIntervalUs(interval, clockMHz) / 1000.0);
-}
-
-double dacVolts(std::uint16_t code) {
-    return code / 1000.0;
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {

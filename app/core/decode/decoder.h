@@ -71,12 +71,32 @@ struct SplitResult {
 SplitResult splitStream(std::span<const std::uint8_t> bytes,
                         std::optional<double> clockMHz = std::nullopt);
 
-// Physical meaning of the DDS and DAC words; clocks in MHz.
-double ddsFrequencyMHz(std::uint32_t word, double clockMHz);
-double sweepStepMHz(std::int32_t step, double clockMHz);
-double sweepIntervalUs(std::uint16_t interval, double clockMHz);
-std::optional<double> sweepRateMHzPerMs(std::int32_t step, std::uint16_t interval, double clockMHz);
-double dacVolts(std::uint16_t code);
+// Physical meaning of the DDS and DAC words; clocks in MHz. Inline: every
+// command line and state line that shows one computes it, and a call each
+// cost more than the arithmetic.
+namespace detail {
+constexpr double TWO_POW_32 = 4294967296.0;
+constexpr double CLOCKS_PER_UPDATE = 8.0; // one sweep update period is 8 DDS clock cycles
+} // namespace detail
+
+inline double ddsFrequencyMHz(std::uint32_t word, double clockMHz) {
+    return word * clockMHz / detail::TWO_POW_32;
+}
+inline double sweepStepMHz(std::int32_t step, double clockMHz) {
+    return step * clockMHz / detail::TWO_POW_32;
+}
+inline double sweepIntervalUs(std::uint16_t interval, double clockMHz) {
+    return interval * detail::CLOCKS_PER_UPDATE / clockMHz;
+}
+inline std::optional<double> sweepRateMHzPerMs(std::int32_t step, std::uint16_t interval,
+                                               double clockMHz) {
+    if (interval == 0)
+        return std::nullopt;
+    return sweepStepMHz(step, clockMHz) / (sweepIntervalUs(interval, clockMHz) / 1000.0);
+}
+inline double dacVolts(std::uint16_t code) {
+    return code / 1000.0;
+}
 
 // "C1 A5 00 00 00 00 18": upper-case pairs separated by spaces.
 std::string hexBytes(std::span<const std::uint8_t> bytes);
