@@ -82,6 +82,7 @@ constexpr std::size_t NO_HOLE = ~std::size_t{0};
 
 template <typename Key> struct LineShape {
     bool set = false;
+    std::uint64_t usedAt = 0; // when last found or made, to choose which of two goes
     Key key;
     std::string text;                  // the line without its values
     std::vector<std::uint32_t> holeAt; // of each value in `text`, in the line's order
@@ -114,20 +115,32 @@ template <typename Key> struct LineShape {
     }
 };
 
-// Kept shapes, a slot each, found by a hash of their key.
+// Kept shapes, found by a hash of their key in one of two slots. Varied RAM
+// loads bring about as many sets of keys as there are slots; with one place
+// per key, two sets that hash alike would keep driving each other out, and
+// which sets do depends on where the key texts happen to lie.
 template <typename Key, std::size_t Slots> class LineShapes {
     static_assert((Slots & (Slots - 1)) == 0, "a power of two");
 
   public:
     // The kept shape of `key`, or the slot to make it in (not `set`, or of
-    // another key).
+    // another key): of the two, the one found or made longer ago.
     LineShape<Key> &slotOf(const Key &key) {
         const std::uint64_t h = shapeHash(key);
-        return slots_[static_cast<std::size_t>(h ^ (h >> 29)) & (Slots - 1)];
+        const std::uint64_t mixedH = h ^ (h >> 29);
+        LineShape<Key> &a = slots_[static_cast<std::size_t>(mixedH) & (Slots - 1)];
+        LineShape<Key> &b = slots_[static_cast<std::size_t>(mixedH >> 32) & (Slots - 1)];
+        LineShape<Key> &found = a.set && a.key == key   ? a
+                                : b.set && b.key == key ? b
+                                : a.usedAt <= b.usedAt  ? a
+                                                        : b;
+        found.usedAt = ++uses_;
+        return found;
     }
 
   private:
     std::vector<LineShape<Key>> slots_ = std::vector<LineShape<Key>>(Slots);
+    std::uint64_t uses_ = 0;
 };
 
 using CommandShape = LineShape<CommandShapeKey>;

@@ -364,7 +364,10 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         line_ += ' ';
         line_ += key;
         line_ += '=';
-        appendText(line_, value);
+        if constexpr (std::is_same_v<decltype(value), double>)
+            line_ += numberTexts_.text(value, NumberTexts::Form::Plain); // as in the JSON line
+        else
+            appendText(line_, value);
     });
     if (!cmd.problems.empty()) {
         line_ += std::string_view(" PROBLEM: ");
@@ -433,7 +436,9 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
         } else if (id == CONN_HOLE) {
             w.integer(conn);
         } else if (const FieldNumber &v = values[id - FIELD_HOLE]; v.isDouble) {
-            writeJsonNumberText(w, v.number);
+            // Through the kept texts: the state line that follows a frequency
+            // command mostly shows the same frequency.
+            w.text(numberTexts_.text(v.number, NumberTexts::Form::Json));
         } else {
             w.integer(v.integer);
         }

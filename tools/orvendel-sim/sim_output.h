@@ -108,7 +108,7 @@ class SimOutput {
     CommandShapes commandShapes_; // JSON command lines made afresh
     JsonKeyOrders keyOrders_;
     OffsetDigits offsetDigits_; // of the last command line written
-    NumberTexts numberTexts_;   // of the state lines' doubles
+    NumberTexts numberTexts_;   // of the doubles of command and state lines
     StateLineCache stateLines_;
     StateShapes stateShapes_; // JSON state lines made afresh
     NoteLineCache noteLines_; // JSON model lines
