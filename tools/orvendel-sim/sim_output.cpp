@@ -3,6 +3,7 @@
 #include "app/core/decode/command_fields.h"
 #include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
+#include "tools/orvendel-sim/model_line.h"
 #include "tools/orvendel-sim/printable.h"
 
 #include <algorithm>
@@ -524,6 +525,10 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
         const std::string *line = noteLines_.find(l, conn, note);
+        if (!line && appendJsonModelLine(line_, l, conn, note)) {
+            line = &noteLines_.keep(l, conn, note, line_);
+            line_.clear();
+        }
         if (!line) {
             beginJson("model");
             addLabel(l, conn);
