@@ -77,6 +77,10 @@ inline std::uint64_t shapeHash(const StateShapeKey &key) {
     return h;
 }
 
+// The runs of a shape's text between its values are copied in blocks of this
+// size: they are a key or two long.
+constexpr std::size_t RUN_BLOCK = 16;
+
 // Where writing a shape's text found no place for a hole.
 constexpr std::size_t NO_HOLE = ~std::size_t{0};
 
@@ -84,7 +88,8 @@ template <typename Key> struct LineShape {
     bool set = false;
     std::uint64_t usedAt = 0; // when last found or made, to choose which of two goes
     Key key;
-    std::string text;                  // the line without its values
+    std::string text;                  // the line without its values, then RUN_BLOCK of padding
+    std::size_t length = 0;            // of the line without its values
     std::vector<std::uint32_t> holeAt; // of each value in `text`, in the line's order
     std::vector<std::uint8_t> holeId;  // what each of those holds
 
@@ -110,8 +115,16 @@ template <typename Key> struct LineShape {
             holeAt.push_back(static_cast<std::uint32_t>(at));
             holeId.push_back(id);
         }
+        length = text.size();
+        text.append(RUN_BLOCK, ' ');
         set = true;
         return true;
+    }
+
+    // Writes the text from `from` to `to` (at most `length`) into `w`, which
+    // has RUN_BLOCK of room to spare.
+    template <class W> void writeRun(W &w, std::size_t from, std::size_t to) const {
+        w.template blocks<RUN_BLOCK>(text.data() + from, to - from);
     }
 };
 

@@ -419,13 +419,12 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     CommandShape &shape = commandShapes_.slotOf(key);
     if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, cmd))
         return std::nullopt;
-    const std::string_view text(shape.text);
-    LineWriter w(line_, text.size() + 3 * cmd.bytes.size() +
+    LineWriter w(line_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
     std::size_t from = 0;
     std::size_t offsetAt = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        w.text(text.substr(from, shape.holeAt[i] - from));
+        shape.writeRun(w, from, shape.holeAt[i]);
         from = shape.holeAt[i];
         const std::uint8_t id = shape.holeId[i];
         if (id == OFFSET_HOLE) {
@@ -444,7 +443,7 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
             w.integer(v.integer);
         }
     }
-    w.text(text.substr(from));
+    shape.writeRun(w, from, shape.length);
     return offsetAt;
 }
 
@@ -623,11 +622,11 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
     StateShape &shape = stateShapes_.slotOf(key);
     if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, model))
         return false;
-    const std::string_view text(shape.text);
-    LineWriter w(line_, text.size() + textRoom + shape.holeAt.size() * LineWriter::NUMBER_ROOM);
+    LineWriter w(line_, shape.length + RUN_BLOCK + textRoom +
+                            shape.holeAt.size() * LineWriter::NUMBER_ROOM);
     std::size_t from = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        w.text(text.substr(from, shape.holeAt[i] - from));
+        shape.writeRun(w, from, shape.holeAt[i]);
         from = shape.holeAt[i];
         const std::uint8_t id = shape.holeId[i];
         if (id == STATE_CONN_HOLE) {
@@ -656,7 +655,7 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
             break;
         }
     }
-    w.text(text.substr(from));
+    shape.writeRun(w, from, shape.length);
     return true;
 }
 
