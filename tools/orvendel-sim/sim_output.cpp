@@ -356,26 +356,35 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
         return offsetAt;
     }
-    appendPrefix(line_, l, conn);
-    line_ += std::string_view(" @");
-    const std::size_t offsetAt = line_.size();
-    line_ += cmd.event ? std::string_view(" event ") : std::string_view(" ");
-    line_ += cmd.name;
-    forEachCommandField(cmd, [this](std::string_view key, auto value) {
-        line_ += ' ';
-        line_ += key;
-        line_ += '=';
+    // One room for the whole line, measured first: a line's pieces are a few
+    // bytes each, and a check of the string's room for each cost more.
+    std::size_t room = PREFIX_ROOM + 2 + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
+    forEachCommandField(cmd, [&room](std::string_view key, auto) {
+        room += key.size() + 2 + LineWriter::NUMBER_ROOM;
+    });
+    if (!cmd.problems.empty())
+        room += 10 + problems_.size();
+    LineWriter w(line_, room);
+    writePrefix(w, l, conn);
+    w.text(" @");
+    const std::size_t offsetAt = w.written();
+    w.text(cmd.event ? std::string_view(" event ") : std::string_view(" "));
+    w.text(cmd.name);
+    forEachCommandField(cmd, [this, &w](std::string_view key, auto value) {
+        w.ch(' ');
+        w.text(key);
+        w.ch('=');
         if constexpr (std::is_same_v<decltype(value), double>)
-            line_ += numberTexts_.text(value, NumberTexts::Form::Plain); // as in the JSON line
+            w.text(numberTexts_.text(value, NumberTexts::Form::Plain)); // as in the JSON line
         else
-            appendText(line_, value);
+            w.integer(value);
     });
     if (!cmd.problems.empty()) {
-        line_ += std::string_view(" PROBLEM: ");
-        line_ += problems_;
+        w.text(" PROBLEM: ");
+        w.text(problems_);
     }
-    line_ += std::string_view(" | ");
-    appendHex(line_, cmd.bytes);
+    w.text(" | ");
+    writeHexText(w, cmd.bytes);
     return offsetAt;
 }
 
