@@ -560,21 +560,23 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
     const StateLine *line = stateLines_.find(l, conn, model);
     if (!line) {
+        StateLine &made = stateLines_.take(l, conn, model);
         std::size_t holeAt[2] = {0, 0};
+        line_.swap(made.text); // written where it is kept
         renderState(l, conn, model, holeAt);
-        line = &stateLines_.keep(l, conn, model, line_, holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
-        line_.clear();
+        line_.swap(made.text);
+        made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
+        line = &made;
     }
     const auto events = static_cast<std::int64_t>(model.ramEvents().size());
     const std::int64_t updates = model.device().frequencyUpdates;
     {
-        BufferWriter w(buffer_, line->head.size() + line->middle.size() + line->tail.size() +
-                                    2 * LineWriter::NUMBER_ROOM);
-        w.text(line->head);
+        BufferWriter w(buffer_, line->text.size() + 2 * LineWriter::NUMBER_ROOM);
+        w.text(line->head());
         w.integer(line->eventsFirst ? events : updates);
-        w.text(line->middle);
+        w.text(line->middle());
         w.integer(line->eventsFirst ? updates : events);
-        w.text(line->tail);
+        w.text(line->tail());
     }
     endLine(Urgency::Chunk);
 }
