@@ -136,19 +136,22 @@ template <typename Key, std::size_t Slots> class LineShapes {
     static_assert((Slots & (Slots - 1)) == 0, "a power of two");
 
   public:
-    // The kept shape of `key`, or the slot to make it in (not `set`, or of
-    // another key): of the two, the one found or made longer ago.
-    LineShape<Key> &slotOf(const Key &key) {
+    struct Found {
+        LineShape<Key> &shape;
+        bool kept; // the shape of `key`; else the slot to make it in
+    };
+    // The kept shape of `key`, or the slot to make it in: of the two, the
+    // one found or made longer ago.
+    Found find(const Key &key) {
         const std::uint64_t h = shapeHash(key);
         const std::uint64_t mixedH = h ^ (h >> 29);
         LineShape<Key> &a = slots_[static_cast<std::size_t>(mixedH) & (Slots - 1)];
         LineShape<Key> &b = slots_[static_cast<std::size_t>(mixedH >> 32) & (Slots - 1)];
-        LineShape<Key> &found = a.set && a.key == key   ? a
-                                : b.set && b.key == key ? b
-                                : a.usedAt <= b.usedAt  ? a
-                                                        : b;
+        const bool inA = a.set && a.key == key;
+        const bool inB = !inA && b.set && b.key == key;
+        LineShape<Key> &found = inA ? a : inB ? b : a.usedAt <= b.usedAt ? a : b;
         found.usedAt = ++uses_;
-        return found;
+        return {found, inA || inB};
     }
 
   private:

@@ -425,8 +425,8 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     if (!fits)
         return std::nullopt;
     key.label = l;
-    CommandShape &shape = commandShapes_.slotOf(key);
-    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, cmd))
+    const auto [shape, kept] = commandShapes_.find(key);
+    if (!kept && !makeShape(shape, key, l, cmd))
         return std::nullopt;
     LineWriter w(line_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
@@ -630,8 +630,8 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
     if (!fits)
         return false;
     key.label = l;
-    StateShape &shape = stateShapes_.slotOf(key);
-    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, model))
+    const auto [shape, kept] = stateShapes_.find(key);
+    if (!kept && !makeShape(shape, key, l, model))
         return false;
     LineWriter w(line_, shape.length + RUN_BLOCK + textRoom +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM);
