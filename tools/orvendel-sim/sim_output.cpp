@@ -199,6 +199,13 @@ void SimOutput::endLine(Urgency urgency) {
         flush();
 }
 
+void SimOutput::lineWritten() {
+    if (writer_)
+        return endLine(Urgency::Chunk);
+    if (lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
+        flush();
+}
+
 void SimOutput::beginJson(std::string_view kind) {
     members_.clear();
     add("kind", kind);
@@ -325,12 +332,15 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         line = commandLines_.find(conn, cmd.bytes);
     }
     {
-        BufferWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
+        BufferWriter w(buffer_,
+                       line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size() + 1);
         w.text(line->head);
         w.text(offsetDigits_.text(cmd.offset));
         w.text(line->tail);
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 // Writes the command's line without its offset; returns where the offset goes.
@@ -577,8 +587,10 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
         w.text(line->middle());
         w.integer(line->eventsFirst ? updates : events);
         w.text(line->tail());
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 namespace {

@@ -96,6 +96,9 @@ class SimOutput {
     // Keys of the simulator's own literals, unless told otherwise.
     void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void endLine(Urgency urgency);
+    // Ends a line written straight into the buffer, its line break included
+    // unless lines go to a writer: the commonest lines need no more.
+    void lineWritten();
 
     OutputMode mode_;
     Writer writer_;
