@@ -558,13 +558,17 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             line_.clear();
         }
         buffer_.append(*line);
+        if (!writer_)
+            buffer_.push('\n');
     } else {
-        BufferWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size());
+        BufferWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size() + 1);
         writePrefix(w, l, 0);
         w.text(" model: ");
         w.text(note.text);
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
