@@ -24,10 +24,12 @@ bool sameNote(const ModelNote &a, const ModelNote &b) {
 
 bool StateLineCache::matches(const Entry &e, const ListenerLabel &l, int conn,
                              const ControllerModel &model) const {
-    // Cheapest and likeliest to differ first.
-    return e.set && e.conn == conn && e.started == model.started() &&
-           e.clockMHz == model.clockMHz() && e.label == l &&
-           e.settings == static_cast<const DeviceSettings &>(model.device());
+    // Cheapest and likeliest to differ first: varied RAM loads set a new
+    // frequency word in almost every load.
+    const DeviceSettings &settings = model.device();
+    return e.set && e.conn == conn && e.settings.profileWords == settings.profileWords &&
+           e.started == model.started() && e.clockMHz == model.clockMHz() && e.label == l &&
+           e.settings == settings;
 }
 
 const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
