@@ -82,6 +82,15 @@ template <class Out> void appendFixed(Out &out, std::string_view digits, int poi
 
 // Shortest round-trip digits in whichever notation is shorter, fixed on a tie.
 template <class Out> void appendShortest(Out &out, double value) {
+    if (std::fabs(value) < EXACT_INTEGER_LIMIT) {
+        // Below 2^53 a value that is not whole has its point among its
+        // digits, and to_chars makes this very choice itself: one call, with
+        // no exponent to read back.
+        std::array<char, 40> plain;
+        const auto end = std::to_chars(plain.data(), plain.data() + plain.size(), value).ptr;
+        out += std::string_view(plain.data(), static_cast<std::size_t>(end - plain.data()));
+        return;
+    }
     std::array<char, 40> sci;
     const auto end =
         std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)

@@ -24,10 +24,12 @@ bool sameNote(const ModelNote &a, const ModelNote &b) {
 
 bool StateLineCache::matches(const Entry &e, const ListenerLabel &l, int conn,
                              const ControllerModel &model) const {
-    // Cheapest and likeliest to differ first.
-    return e.set && e.conn == conn && e.started == model.started() &&
-           e.clockMHz == model.clockMHz() && e.label == l &&
-           e.settings == static_cast<const DeviceSettings &>(model.device());
+    // Cheapest and likeliest to differ first: varied RAM loads set a new
+    // frequency word in almost every load.
+    const DeviceSettings &settings = model.device();
+    return e.set && e.conn == conn && e.settings.profileWords == settings.profileWords &&
+           e.started == model.started() && e.clockMHz == model.clockMHz() && e.label == l &&
+           e.settings == settings;
 }
 
 const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
@@ -42,9 +44,7 @@ const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
     return nullptr;
 }
 
-const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
-                                      const ControllerModel &model, std::string_view line,
-                                      std::size_t eventsAt, std::size_t updatesAt) {
+StateLine &StateLineCache::take(const ListenerLabel &l, int conn, const ControllerModel &model) {
     Entry &e = entries_[next_];
     next_ = (next_ + 1) % ENTRIES;
     // Assigned member by member: the strings keep their room from line to line.
@@ -54,12 +54,7 @@ const StateLine &StateLineCache::keep(const ListenerLabel &l, int conn,
     e.clockMHz = model.clockMHz();
     e.started = model.started();
     e.settings = static_cast<const DeviceSettings &>(model.device());
-    const std::size_t first = std::min(eventsAt, updatesAt);
-    const std::size_t second = std::max(eventsAt, updatesAt);
-    e.line.head.assign(line.substr(0, first));
-    e.line.middle.assign(line.substr(first, second - first));
-    e.line.tail.assign(line.substr(second));
-    e.line.eventsFirst = eventsAt <= updatesAt;
+    e.line.text.clear();
     return e.line;
 }
 

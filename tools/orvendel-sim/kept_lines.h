@@ -20,20 +20,32 @@ namespace sim {
 
 // A state line's text around its two counts.
 struct StateLine {
-    std::string head;        // up to the first count
-    std::string middle;      // between the counts
-    std::string tail;        // after the second count
+    std::string text;        // the line without its counts
+    std::size_t firstAt = 0; // where the first count goes
+    std::size_t secondAt = 0;
     bool eventsFirst = true; // the list's size is the first count
+
+    // Marks where the list's size and the count of frequency updates go.
+    void cut(std::size_t eventsAt, std::size_t updatesAt) {
+        firstAt = eventsAt <= updatesAt ? eventsAt : updatesAt;
+        secondAt = eventsAt <= updatesAt ? updatesAt : eventsAt;
+        eventsFirst = eventsAt <= updatesAt;
+    }
+    std::string_view head() const { return std::string_view(text).substr(0, firstAt); }
+    std::string_view middle() const {
+        return std::string_view(text).substr(firstAt, secondAt - firstAt);
+    }
+    std::string_view tail() const { return std::string_view(text).substr(secondAt); }
 };
 
 class StateLineCache {
   public:
     const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model);
-    // Keeps `line`, cut at its two holes (the list's size, then the count of
-    // frequency updates, wherever each lies); written over an old entry's
-    // room.
-    const StateLine &keep(const ListenerLabel &l, int conn, const ControllerModel &model,
-                          std::string_view line, std::size_t eventsAt, std::size_t updatesAt);
+    // The room for the line of this model, taken from the oldest entry: the
+    // caller writes the line straight into it and cuts it at its counts.
+    // Varied RAM loads bring a new state line almost every time, so it is
+    // written where it is kept rather than kept as a copy.
+    StateLine &take(const ListenerLabel &l, int conn, const ControllerModel &model);
 
   private:
     struct Entry {

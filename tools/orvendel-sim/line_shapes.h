@@ -77,13 +77,19 @@ inline std::uint64_t shapeHash(const StateShapeKey &key) {
     return h;
 }
 
+// The runs of a shape's text between its values are copied in blocks of this
+// size: they are a key or two long.
+constexpr std::size_t RUN_BLOCK = 16;
+
 // Where writing a shape's text found no place for a hole.
 constexpr std::size_t NO_HOLE = ~std::size_t{0};
 
 template <typename Key> struct LineShape {
     bool set = false;
+    std::uint64_t usedAt = 0; // when last found or made, to choose which of two goes
     Key key;
-    std::string text;                  // the line without its values
+    std::string text;                  // the line without its values, then RUN_BLOCK of padding
+    std::size_t length = 0;            // of the line without its values
     std::vector<std::uint32_t> holeAt; // of each value in `text`, in the line's order
     std::vector<std::uint8_t> holeId;  // what each of those holds
 
@@ -109,25 +115,48 @@ template <typename Key> struct LineShape {
             holeAt.push_back(static_cast<std::uint32_t>(at));
             holeId.push_back(id);
         }
+        length = text.size();
+        text.append(RUN_BLOCK, ' ');
         set = true;
         return true;
     }
+
+    // Writes the text from `from` to `to` (at most `length`) into `w`, which
+    // has RUN_BLOCK of room to spare.
+    template <class W> void writeRun(W &w, std::size_t from, std::size_t to) const {
+        w.template blocks<RUN_BLOCK>(text.data() + from, to - from);
+    }
 };
 
-// Kept shapes, a slot each, found by a hash of their key.
+// Kept shapes, found by a hash of their key in one of two slots. Varied RAM
+// loads bring about as many sets of keys as there are slots; with one place
+// per key, two sets that hash alike would keep driving each other out, and
+// which sets do depends on where the key texts happen to lie.
 template <typename Key, std::size_t Slots> class LineShapes {
     static_assert((Slots & (Slots - 1)) == 0, "a power of two");
 
   public:
-    // The kept shape of `key`, or the slot to make it in (not `set`, or of
-    // another key).
-    LineShape<Key> &slotOf(const Key &key) {
+    struct Found {
+        LineShape<Key> &shape;
+        bool kept; // the shape of `key`; else the slot to make it in
+    };
+    // The kept shape of `key`, or the slot to make it in: of the two, the
+    // one found or made longer ago.
+    Found find(const Key &key) {
         const std::uint64_t h = shapeHash(key);
-        return slots_[static_cast<std::size_t>(h ^ (h >> 29)) & (Slots - 1)];
+        const std::uint64_t mixedH = h ^ (h >> 29);
+        LineShape<Key> &a = slots_[static_cast<std::size_t>(mixedH) & (Slots - 1)];
+        LineShape<Key> &b = slots_[static_cast<std::size_t>(mixedH >> 32) & (Slots - 1)];
+        const bool inA = a.set && a.key == key;
+        const bool inB = !inA && b.set && b.key == key;
+        LineShape<Key> &found = inA ? a : inB ? b : a.usedAt <= b.usedAt ? a : b;
+        found.usedAt = ++uses_;
+        return {found, inA || inB};
     }
 
   private:
     std::vector<LineShape<Key>> slots_ = std::vector<LineShape<Key>>(Slots);
+    std::uint64_t uses_ = 0;
 };
 
 using CommandShape = LineShape<CommandShapeKey>;

@@ -33,6 +33,14 @@ template <class Out> class BasicLineWriter {
         std::memcpy(at_, s.data(), s.size());
         at_ += s.size();
     }
+    // `n` bytes copied in whole blocks of Block: a few fixed copies instead
+    // of a call for a run of a dozen bytes. Both `from` and the room must
+    // reach a block beyond the `n` bytes.
+    template <std::size_t Block> void blocks(const char *from, std::size_t n) {
+        for (std::size_t i = 0; i < n; i += Block)
+            std::memcpy(at_ + i, from + i, Block);
+        at_ += n;
+    }
     void ch(char c) { *at_++ = c; }
     void integer(std::int64_t value) {
         if (value >= 0 && value < 10) { // flags, indexes, counts: most numbers have one digit

@@ -1,5 +1,6 @@
 // The texts of the last few doubles written. A state line repeats the same
-// frequency line after line, and writing a double's shortest text costs more
+// frequency line after line, a frequency command's line shows the frequency
+// its state line shows next, and writing a double's shortest text costs more
 // than the rest of the line.
 #pragma once
 
@@ -19,15 +20,27 @@ class NumberTexts {
     enum class Form { Plain, Json }; // to_chars' shortest form, or as a JSON number
 
     // The text of `value`; it stays valid while fewer than ENTRIES other
-    // values are asked for.
+    // values are asked for (the least recently asked for makes room).
     std::string_view text(double value, Form form) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-        for (const Entry &e : entries_)
-            if (e.set && e.bits == bits && e.form == form)
+        ++asked_;
+        Entry *oldest = &entries_[0];
+        for (Entry &e : entries_) {
+            if (e.set && e.bits == bits && e.form == form) {
+                e.askedAt = asked_;
                 return e.text;
-        Entry &e = entries_[next_];
-        next_ = (next_ + 1) % ENTRIES;
-        e = Entry{true, bits, form, {}};
+            }
+            if (e.askedAt < oldest->askedAt)
+                oldest = &e;
+        }
+        // The least recently asked for goes: a command's double found again
+        // by its state line must not make room for that line's next one.
+        Entry &e = *oldest;
+        e.set = true;
+        e.bits = bits;
+        e.form = form;
+        e.askedAt = asked_;
+        e.text.clear();
         if (form == Form::Json) {
             appendJsonNumber(e.text, value);
         } else {
@@ -42,11 +55,12 @@ class NumberTexts {
         bool set = false;
         std::uint64_t bits = 0; // -0 and 0 apart, like their texts
         Form form = Form::Plain;
+        std::uint64_t askedAt = 0; // when last asked for
         std::string text;
     };
     static constexpr std::size_t ENTRIES = 4; // a line holds at most two doubles
     std::array<Entry, ENTRIES> entries_;
-    std::size_t next_ = 0;
+    std::uint64_t asked_ = 0; // texts asked for so far
 };
 
 } // namespace sim

@@ -3,6 +3,7 @@
 #include "app/core/decode/command_fields.h"
 #include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
+#include "tools/orvendel-sim/model_line.h"
 #include "tools/orvendel-sim/printable.h"
 
 #include <algorithm>
@@ -198,6 +199,13 @@ void SimOutput::endLine(Urgency urgency) {
         flush();
 }
 
+void SimOutput::lineWritten() {
+    if (writer_)
+        return endLine(Urgency::Chunk);
+    if (lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
+        flush();
+}
+
 void SimOutput::beginJson(std::string_view kind) {
     members_.clear();
     add("kind", kind);
@@ -324,12 +332,15 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         line = commandLines_.find(conn, cmd.bytes);
     }
     {
-        BufferWriter w(buffer_, line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size());
+        BufferWriter w(buffer_,
+                       line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size() + 1);
         w.text(line->head);
         w.text(offsetDigits_.text(cmd.offset));
         w.text(line->tail);
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 // Writes the command's line without its offset; returns where the offset goes.
@@ -355,23 +366,35 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
         return offsetAt;
     }
-    appendPrefix(line_, l, conn);
-    line_ += std::string_view(" @");
-    const std::size_t offsetAt = line_.size();
-    line_ += cmd.event ? std::string_view(" event ") : std::string_view(" ");
-    line_ += cmd.name;
-    forEachCommandField(cmd, [this](std::string_view key, auto value) {
-        line_ += ' ';
-        line_ += key;
-        line_ += '=';
-        appendText(line_, value);
+    // One room for the whole line, measured first: a line's pieces are a few
+    // bytes each, and a check of the string's room for each cost more.
+    std::size_t room = PREFIX_ROOM + 2 + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
+    forEachCommandField(cmd, [&room](std::string_view key, auto) {
+        room += key.size() + 2 + LineWriter::NUMBER_ROOM;
+    });
+    if (!cmd.problems.empty())
+        room += 10 + problems_.size();
+    LineWriter w(line_, room);
+    writePrefix(w, l, conn);
+    w.text(" @");
+    const std::size_t offsetAt = w.written();
+    w.text(cmd.event ? std::string_view(" event ") : std::string_view(" "));
+    w.text(cmd.name);
+    forEachCommandField(cmd, [this, &w](std::string_view key, auto value) {
+        w.ch(' ');
+        w.text(key);
+        w.ch('=');
+        if constexpr (std::is_same_v<decltype(value), double>)
+            w.text(numberTexts_.text(value, NumberTexts::Form::Plain)); // as in the JSON line
+        else
+            w.integer(value);
     });
     if (!cmd.problems.empty()) {
-        line_ += std::string_view(" PROBLEM: ");
-        line_ += problems_;
+        w.text(" PROBLEM: ");
+        w.text(problems_);
     }
-    line_ += std::string_view(" | ");
-    appendHex(line_, cmd.bytes);
+    w.text(" | ");
+    writeHexText(w, cmd.bytes);
     return offsetAt;
 }
 
@@ -412,16 +435,15 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     if (!fits)
         return std::nullopt;
     key.label = l;
-    CommandShape &shape = commandShapes_.slotOf(key);
-    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, cmd))
+    const auto [shape, kept] = commandShapes_.find(key);
+    if (!kept && !makeShape(shape, key, l, cmd))
         return std::nullopt;
-    const std::string_view text(shape.text);
-    LineWriter w(line_, text.size() + 3 * cmd.bytes.size() +
+    LineWriter w(line_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
     std::size_t from = 0;
     std::size_t offsetAt = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        w.text(text.substr(from, shape.holeAt[i] - from));
+        shape.writeRun(w, from, shape.holeAt[i]);
         from = shape.holeAt[i];
         const std::uint8_t id = shape.holeId[i];
         if (id == OFFSET_HOLE) {
@@ -433,12 +455,14 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
         } else if (id == CONN_HOLE) {
             w.integer(conn);
         } else if (const FieldNumber &v = values[id - FIELD_HOLE]; v.isDouble) {
-            writeJsonNumberText(w, v.number);
+            // Through the kept texts: the state line that follows a frequency
+            // command mostly shows the same frequency.
+            w.text(numberTexts_.text(v.number, NumberTexts::Form::Json));
         } else {
             w.integer(v.integer);
         }
     }
-    w.text(text.substr(from));
+    shape.writeRun(w, from, shape.length);
     return offsetAt;
 }
 
@@ -519,6 +543,10 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
         const std::string *line = noteLines_.find(l, conn, note);
+        if (!line && appendJsonModelLine(line_, l, conn, note)) {
+            line = &noteLines_.keep(l, conn, note, line_);
+            line_.clear();
+        }
         if (!line) {
             beginJson("model");
             addLabel(l, conn);
@@ -530,35 +558,43 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             line_.clear();
         }
         buffer_.append(*line);
+        if (!writer_)
+            buffer_.push('\n');
     } else {
-        BufferWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size());
+        BufferWriter w(buffer_, PREFIX_ROOM + 8 + note.text.size() + 1);
         writePrefix(w, l, 0);
         w.text(" model: ");
         w.text(note.text);
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
     const StateLine *line = stateLines_.find(l, conn, model);
     if (!line) {
+        StateLine &made = stateLines_.take(l, conn, model);
         std::size_t holeAt[2] = {0, 0};
+        line_.swap(made.text); // written where it is kept
         renderState(l, conn, model, holeAt);
-        line = &stateLines_.keep(l, conn, model, line_, holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
-        line_.clear();
+        line_.swap(made.text);
+        made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
+        line = &made;
     }
     const auto events = static_cast<std::int64_t>(model.ramEvents().size());
     const std::int64_t updates = model.device().frequencyUpdates;
     {
-        BufferWriter w(buffer_, line->head.size() + line->middle.size() + line->tail.size() +
-                                    2 * LineWriter::NUMBER_ROOM);
-        w.text(line->head);
+        BufferWriter w(buffer_, line->text.size() + 2 * LineWriter::NUMBER_ROOM);
+        w.text(line->head());
         w.integer(line->eventsFirst ? events : updates);
-        w.text(line->middle);
+        w.text(line->middle());
         w.integer(line->eventsFirst ? updates : events);
-        w.text(line->tail);
+        w.text(line->tail());
+        if (!writer_)
+            w.ch('\n');
     }
-    endLine(Urgency::Chunk);
+    lineWritten();
 }
 
 namespace {
@@ -610,14 +646,14 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
     if (!fits)
         return false;
     key.label = l;
-    StateShape &shape = stateShapes_.slotOf(key);
-    if ((!shape.set || !(shape.key == key)) && !makeShape(shape, key, l, model))
+    const auto [shape, kept] = stateShapes_.find(key);
+    if (!kept && !makeShape(shape, key, l, model))
         return false;
-    const std::string_view text(shape.text);
-    LineWriter w(line_, text.size() + textRoom + shape.holeAt.size() * LineWriter::NUMBER_ROOM);
+    LineWriter w(line_, shape.length + RUN_BLOCK + textRoom +
+                            shape.holeAt.size() * LineWriter::NUMBER_ROOM);
     std::size_t from = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        w.text(text.substr(from, shape.holeAt[i] - from));
+        shape.writeRun(w, from, shape.holeAt[i]);
         from = shape.holeAt[i];
         const std::uint8_t id = shape.holeId[i];
         if (id == STATE_CONN_HOLE) {
@@ -646,7 +682,7 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
             break;
         }
     }
-    w.text(text.substr(from));
+    shape.writeRun(w, from, shape.length);
     return true;
 }
 

@@ -96,6 +96,9 @@ class SimOutput {
     // Keys of the simulator's own literals, unless told otherwise.
     void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void endLine(Urgency urgency);
+    // Ends a line written straight into the buffer, its line break included
+    // unless lines go to a writer: the commonest lines need no more.
+    void lineWritten();
 
     OutputMode mode_;
     Writer writer_;
@@ -108,7 +111,7 @@ class SimOutput {
     CommandShapes commandShapes_; // JSON command lines made afresh
     JsonKeyOrders keyOrders_;
     OffsetDigits offsetDigits_; // of the last command line written
-    NumberTexts numberTexts_;   // of the state lines' doubles
+    NumberTexts numberTexts_;   // of the doubles of command and state lines
     StateLineCache stateLines_;
     StateShapes stateShapes_; // JSON state lines made afresh
     NoteLineCache noteLines_; // JSON model lines
