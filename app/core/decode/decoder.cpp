@@ -61,31 +61,16 @@ void checkSlot(unsigned slot, Problems &problems) {
                    [&] { return text::outOfRange("slot", slot, 0, FLASH_SLOT_COUNT - 1); });
 }
 
-void decodeByteValue(std::uint8_t opcode, std::uint8_t value, ByteValue &v, Problems &problems) {
-    v.value = value;
-    switch (opcode) {
-    case OP_POWER_DDS:
-        checkFlag("state", value, problems);
-        break;
-    case OP_SET_PROFILE:
-        if (value > 3)
-            addProblem(problems, [&] { return text::outOfRange("profile", value, 0, 3); });
-        break;
-    case OP_SET_CP_REF:
-        checkFlag("reference", value, problems);
-        break;
-    case OP_SET_PFD_DIV:
-        if (value != 1 && value != 2 && value != 4)
-            addProblem(problems, [&] { return text::badDivider(value); });
-        break;
-    case OP_SET_AUTO_CONFIG:
-    case OP_EXCT_AUTO_CONFIG:
-        checkSlot(value, problems);
-        break;
-    default: // startSeq, tcpTrig
-        checkFlag("flag", value, problems);
-        break;
-    }
+// The byte-value commands each check their own byte, from the splitter's one
+// switch on the opcode: a second switch inside would cost a jump of its own.
+void checkProfile(std::uint8_t value, Problems &problems) {
+    if (value > 3)
+        addProblem(problems, [&] { return text::outOfRange("profile", value, 0, 3); });
+}
+
+void checkDivider(std::uint8_t value, Problems &problems) {
+    if (value != 1 && value != 2 && value != 4)
+        addProblem(problems, [&] { return text::badDivider(value); });
 }
 
 void decodeFrequency(const std::uint8_t *d, FrequencyWord &f, Problems &problems) {
@@ -176,14 +161,25 @@ Switches decodeSwitches(std::uint8_t byte, Problems &problems) {
                                               CommandData &data, Problems &problems) {
     switch (opcode) {
     case OP_POWER_DDS:
+        data.emplace<ByteValue>().value = d[0];
+        return checkFlag("state", d[0], problems);
     case OP_SET_PROFILE:
+        data.emplace<ByteValue>().value = d[0];
+        return checkProfile(d[0], problems);
     case OP_SET_CP_REF:
+        data.emplace<ByteValue>().value = d[0];
+        return checkFlag("reference", d[0], problems);
     case OP_SET_PFD_DIV:
+        data.emplace<ByteValue>().value = d[0];
+        return checkDivider(d[0], problems);
     case OP_SET_AUTO_CONFIG:
     case OP_EXCT_AUTO_CONFIG:
+        data.emplace<ByteValue>().value = d[0];
+        return checkSlot(d[0], problems);
     case OP_START_SEQ:
     case OP_TCP_TRIG:
-        return decodeByteValue(opcode, d[0], data.emplace<ByteValue>(), problems);
+        data.emplace<ByteValue>().value = d[0];
+        return checkFlag("flag", d[0], problems);
     case OP_SET_FREQ:
         return decodeFrequency(d, data.emplace<FrequencyWord>(), problems);
     case OP_POWER_PFD:
