@@ -12,6 +12,9 @@ namespace sim {
 
 class OffsetDigits {
   public:
+    // The digits lie in READ_ROOM bytes, to be copied out in whole blocks.
+    static constexpr std::size_t READ_ROOM = 32;
+
     std::string_view text(std::uint64_t value) {
         if (size_ == 0 || value < value_ || value - value_ > MAX_STEP || !add(value - value_))
             write(value);
@@ -40,7 +43,8 @@ class OffsetDigits {
             static_cast<std::size_t>(std::to_chars(digits_, digits_ + ROOM, value).ptr - digits_);
     }
 
-    char digits_[ROOM] = {};
+    static_assert(READ_ROOM >= ROOM);
+    char digits_[READ_ROOM] = {};
     std::size_t size_ = 0;
     std::uint64_t value_ = 0;
 };

@@ -332,11 +332,16 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
         line = commandLines_.find(conn, cmd.bytes);
     }
     {
-        BufferWriter w(buffer_,
-                       line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size() + 1);
-        w.text(line->head);
-        w.text(offsetDigits_.text(cmd.offset));
-        w.text(line->tail);
+        // In whole blocks: a line's pieces are a few dozen bytes, shorter than
+        // the call of a copy of any length takes to get going.
+        constexpr std::size_t BLOCK = CommandLine::READ_BLOCK;
+        static_assert(OffsetDigits::READ_ROOM <= 2 * BLOCK && BLOCK <= LineWriter::NUMBER_ROOM);
+        BufferWriter w(buffer_, line->head.size() + line->tail.size() + 3 * BLOCK +
+                                    LineWriter::NUMBER_ROOM + 1);
+        w.blocks<BLOCK>(line->head.data(), line->head.size());
+        const std::string_view digits = offsetDigits_.text(cmd.offset);
+        w.blocks<BLOCK>(digits.data(), digits.size());
+        w.blocks<BLOCK>(line->tail.data(), line->tail.size());
         if (!writer_)
             w.ch('\n');
     }
