@@ -392,6 +392,10 @@ void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes) {
     writeHex(w, bytes);
 }
 
+void writeHexText(BufferWriter &w, std::span<const std::uint8_t> bytes) {
+    writeHex(w, bytes);
+}
+
 void writeJsonStringText(LineWriter &w, std::string_view text) {
     writeJsonString(w, text);
 }

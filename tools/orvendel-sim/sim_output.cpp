@@ -321,68 +321,80 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
     endLine(Urgency::Step);
 }
 
+// Inlined into the command's path: most commands take it.
+[[gnu::always_inline]] inline void SimOutput::writeKeptCommand(const CommandLine &line,
+                                                               std::string_view digits) {
+    // In whole blocks: a line's pieces are a few dozen bytes, shorter than
+    // the call of a copy of any length takes to get going.
+    constexpr std::size_t BLOCK = CommandLine::READ_BLOCK;
+    static_assert(OffsetDigits::READ_ROOM <= 2 * BLOCK && BLOCK <= LineWriter::NUMBER_ROOM);
+    BufferWriter w(buffer_,
+                   line.head.size() + line.tail.size() + 3 * BLOCK + LineWriter::NUMBER_ROOM + 1);
+    w.blocks<BLOCK>(line.head.data(), line.head.size());
+    w.blocks<BLOCK>(digits.data(), digits.size());
+    w.blocks<BLOCK>(line.tail.data(), line.tail.size());
+    if (!writer_)
+        w.ch('\n');
+}
+
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes);
-    if (!line) {
-        // Made afresh once, then kept for next time.
-        const std::size_t offsetAt = renderCommand(l, conn, cmd);
-        const std::string_view made(line_);
-        commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
-        line_.clear();
-        line = commandLines_.find(conn, cmd.bytes);
-    }
-    {
-        // In whole blocks: a line's pieces are a few dozen bytes, shorter than
-        // the call of a copy of any length takes to get going.
-        constexpr std::size_t BLOCK = CommandLine::READ_BLOCK;
-        static_assert(OffsetDigits::READ_ROOM <= 2 * BLOCK && BLOCK <= LineWriter::NUMBER_ROOM);
-        BufferWriter w(buffer_, line->head.size() + line->tail.size() + 3 * BLOCK +
-                                    LineWriter::NUMBER_ROOM + 1);
-        w.blocks<BLOCK>(line->head.data(), line->head.size());
-        const std::string_view digits = offsetDigits_.text(cmd.offset);
-        w.blocks<BLOCK>(digits.data(), digits.size());
-        w.blocks<BLOCK>(line->tail.data(), line->tail.size());
-        if (!writer_)
-            w.ch('\n');
-    }
+    const std::string_view digits = offsetDigits_.text(cmd.offset);
+    if (const std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes))
+        writeKeptCommand(*line, digits);
+    else
+        writeNewCommand(l, conn, cmd, digits);
     lineWritten();
 }
 
-// Writes the command's line without its offset; returns where the offset goes.
-// Inlined whole, as the human state line: the pieces are a few bytes each.
-[[gnu::flatten]] std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn,
-                                                      const DecodedCommand &cmd) {
-    if (mode_ == OutputMode::JsonLines && cmd.problems.empty())
-        if (const std::optional<std::size_t> offsetAt = renderJsonCommand(l, conn, cmd))
-            return *offsetAt;
-    joinProblems(problems_, cmd.problems);
-    if (mode_ == OutputMode::JsonLines) {
-        beginJson("command");
-        addLabel(l, conn);
-        add("event", cmd.event);
-        add("offset", JsonHole{});
-        add("opcode", std::int64_t{cmd.opcode});
-        add("name", cmd.name);
-        add("hex", HexText{cmd.bytes});
-        forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
-        if (!cmd.problems.empty())
-            add("problem", std::string_view(problems_));
-        std::size_t offsetAt = 0;
-        appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
-        return offsetAt;
+// Made afresh once, straight into the buffer, then kept from there for next
+// time: most lines of varied RAM loads are new.
+[[gnu::noinline]] void SimOutput::writeNewCommand(const ListenerLabel &l, int conn,
+                                                  const DecodedCommand &cmd,
+                                                  std::string_view digits) {
+    const std::size_t start = buffer_.size();
+    if (const std::optional<std::size_t> offsetAt = renderCommand(l, conn, cmd, digits)) {
+        const std::string_view made = buffer_.view().substr(start);
+        const std::size_t at = *offsetAt - start;
+        commandLines_.keep(conn, cmd.bytes, made.substr(0, at), made.substr(at + digits.size()));
+        if (!writer_)
+            buffer_.push('\n');
+        return;
     }
+    const std::size_t offsetAt = renderJsonMembers(l, conn, cmd);
+    const std::string_view made(line_);
+    commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
+    line_.clear();
+    writeKeptCommand(*commandLines_.find(conn, cmd.bytes), digits);
+}
+
+// Writes the command's line with its offset `digits` into the buffer; returns
+// where the digits went, or nothing when the line is to be made member by
+// member. Inlined whole, as the human state line: the pieces are a few bytes
+// each.
+[[gnu::flatten]] std::optional<std::size_t> SimOutput::renderCommand(const ListenerLabel &l,
+                                                                     int conn,
+                                                                     const DecodedCommand &cmd,
+                                                                     std::string_view digits) {
+    if (mode_ == OutputMode::JsonLines) {
+        if (!cmd.problems.empty())
+            return std::nullopt;
+        return renderJsonCommand(l, conn, cmd, digits);
+    }
+    joinProblems(problems_, cmd.problems);
     // One room for the whole line, measured first: a line's pieces are a few
     // bytes each, and a check of the string's room for each cost more.
-    std::size_t room = PREFIX_ROOM + 2 + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
+    std::size_t room =
+        PREFIX_ROOM + 2 + OffsetDigits::READ_ROOM + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
     forEachCommandField(cmd, [&room](std::string_view key, auto) {
         room += key.size() + 2 + LineWriter::NUMBER_ROOM;
     });
     if (!cmd.problems.empty())
         room += 10 + problems_.size();
-    LineWriter w(line_, room);
+    BufferWriter w(buffer_, room);
     writePrefix(w, l, conn);
     w.text(" @");
     const std::size_t offsetAt = w.written();
+    w.blocks<CommandLine::READ_BLOCK>(digits.data(), digits.size());
     w.text(cmd.event ? std::string_view(" event ") : std::string_view(" "));
     w.text(cmd.name);
     forEachCommandField(cmd, [this, &w](std::string_view key, auto value) {
@@ -403,6 +415,26 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
     return offsetAt;
 }
 
+// The JSON line into line_ member by member, its offset left out; returns
+// where the offset goes.
+std::size_t SimOutput::renderJsonMembers(const ListenerLabel &l, int conn,
+                                         const DecodedCommand &cmd) {
+    joinProblems(problems_, cmd.problems);
+    beginJson("command");
+    addLabel(l, conn);
+    add("event", cmd.event);
+    add("offset", JsonHole{});
+    add("opcode", std::int64_t{cmd.opcode});
+    add("name", cmd.name);
+    add("hex", HexText{cmd.bytes});
+    forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
+    if (!cmd.problems.empty())
+        add("problem", std::string_view(problems_));
+    std::size_t offsetAt = 0;
+    appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
+    return offsetAt;
+}
+
 namespace {
 
 // A field's value as the command gave it: an integer or a double.
@@ -414,8 +446,11 @@ struct FieldNumber {
 
 } // namespace
 
-std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, int conn,
-                                                        const DecodedCommand &cmd) {
+// Inlined whole: left to itself the compiler calls out for each field.
+[[gnu::flatten]] std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l,
+                                                                         int conn,
+                                                                         const DecodedCommand &cmd,
+                                                                         std::string_view digits) {
     CommandShapeKey key;
     key.opcode = cmd.opcode;
     key.event = cmd.event;
@@ -443,8 +478,8 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     const auto [shape, kept] = commandShapes_.find(key);
     if (!kept && !makeShape(shape, key, l, cmd))
         return std::nullopt;
-    LineWriter w(line_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
-                            shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
+    BufferWriter w(buffer_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
+                                shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
     std::size_t from = 0;
     std::size_t offsetAt = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
@@ -453,6 +488,7 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
         const std::uint8_t id = shape.holeId[i];
         if (id == OFFSET_HOLE) {
             offsetAt = w.written();
+            w.blocks<CommandLine::READ_BLOCK>(digits.data(), digits.size());
         } else if (id == HEX_HOLE) {
             w.ch('"');
             writeHexText(w, cmd.bytes);
@@ -614,8 +650,10 @@ struct StateValue {
 
 } // namespace
 
-bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                                std::size_t (&holeAt)[2]) {
+// Inlined whole, as the command's: the pieces are a few bytes each.
+[[gnu::flatten]] bool SimOutput::renderJsonState(const ListenerLabel &l, int conn,
+                                                 const ControllerModel &model,
+                                                 std::size_t (&holeAt)[2]) {
     StateShapeKey key;
     key.withConn = conn > 0;
     std::array<StateValue, STATE_SHAPE_VALUES> values;
