@@ -400,6 +400,10 @@ void writeJsonStringText(LineWriter &w, std::string_view text) {
     writeJsonString(w, text);
 }
 
+void writeJsonStringText(BufferWriter &w, std::string_view text) {
+    writeJsonString(w, text);
+}
+
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes) {
     LineWriter w(out, 3 * bytes.size());
     writeHex(w, bytes);

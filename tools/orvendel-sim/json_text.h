@@ -98,6 +98,7 @@ void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes);
 void writeHexText(BufferWriter &w, std::span<const std::uint8_t> bytes);
 // A JSON string, quotes and escapes included (at most six bytes a byte and two).
 void writeJsonStringText(LineWriter &w, std::string_view text);
+void writeJsonStringText(BufferWriter &w, std::string_view text);
 
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);

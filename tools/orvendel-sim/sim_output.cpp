@@ -583,22 +583,21 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
-        const std::string *line = noteLines_.find(l, conn, note);
-        if (!line && appendJsonModelLine(line_, l, conn, note)) {
-            line = &noteLines_.keep(l, conn, note, line_);
-            line_.clear();
-        }
-        if (!line) {
+        if (const std::string *kept = noteLines_.find(l, conn, note)) {
+            buffer_.append(*kept);
+        } else if (const std::size_t start = buffer_.size();
+                   appendJsonModelLine(buffer_, l, conn, note)) {
+            noteLines_.keep(l, conn, note, buffer_.view().substr(start));
+        } else {
             beginJson("model");
             addLabel(l, conn);
             add("change", std::string_view(note.change));
             add("text", std::string_view(note.text));
             const bool lasting = addNoteFields(note.fields);
             writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
-            line = &noteLines_.keep(l, conn, note, line_);
+            buffer_.append(noteLines_.keep(l, conn, note, line_));
             line_.clear();
         }
-        buffer_.append(*line);
         if (!writer_)
             buffer_.push('\n');
     } else {
