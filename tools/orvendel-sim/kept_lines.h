@@ -74,9 +74,14 @@ class StateLineCache {
 class NoteLineCache {
   public:
     NoteLineCache() : entries_(ENTRIES) {}
-    const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note);
-    const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
-                            std::string_view line);
+    struct Found {
+        const std::string *line; // null when not kept
+        std::size_t slot;        // where the note's line is kept, or goes
+    };
+    Found find(const ListenerLabel &l, int conn, const ModelNote &note);
+    // Keeps `line` in the slot that find gave for the same note.
+    const std::string &keep(std::size_t slot, const ListenerLabel &l, int conn,
+                            const ModelNote &note, std::string_view line);
 
   private:
     struct Entry {

@@ -583,11 +583,12 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
-        if (const std::string *kept = noteLines_.find(l, conn, note)) {
-            buffer_.append(*kept);
+        const NoteLineCache::Found kept = noteLines_.find(l, conn, note);
+        if (kept.line) {
+            buffer_.append(*kept.line);
         } else if (const std::size_t start = buffer_.size();
                    appendJsonModelLine(buffer_, l, conn, note)) {
-            noteLines_.keep(l, conn, note, buffer_.view().substr(start));
+            noteLines_.keep(kept.slot, l, conn, note, buffer_.view().substr(start));
         } else {
             beginJson("model");
             addLabel(l, conn);
@@ -595,7 +596,7 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             add("text", std::string_view(note.text));
             const bool lasting = addNoteFields(note.fields);
             writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
-            buffer_.append(noteLines_.keep(l, conn, note, line_));
+            buffer_.append(noteLines_.keep(kept.slot, l, conn, note, line_));
             line_.clear();
         }
         if (!writer_)
