@@ -28,6 +28,12 @@ class OffsetDigits {
 
     // Adds `step` to the digits; false when the number grows a digit.
     bool add(std::uint64_t step) {
+        // Most steps are a command's few bytes and change the last digit alone.
+        char &last = digits_[size_ - 1];
+        if (step < 10 && static_cast<std::uint64_t>(last - '0') + step < 10) {
+            last = static_cast<char>(last + step);
+            return true;
+        }
         for (std::size_t i = size_; step != 0; --i) {
             if (i == 0)
                 return false;
