@@ -8,6 +8,7 @@
 
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/listener_label.h"
+#include "tools/orvendel-sim/output_buffer.h"
 
 #include <array>
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace sim {
 
 // A state line's text around its two counts.
 struct StateLine {
-    std::string text;        // the line without its counts
+    OutputBuffer text;       // the line without its counts; its room is not filled first
     std::size_t firstAt = 0; // where the first count goes
     std::size_t secondAt = 0;
     bool eventsFirst = true; // the list's size is the first count
@@ -31,11 +32,9 @@ struct StateLine {
         secondAt = eventsAt <= updatesAt ? updatesAt : eventsAt;
         eventsFirst = eventsAt <= updatesAt;
     }
-    std::string_view head() const { return std::string_view(text).substr(0, firstAt); }
-    std::string_view middle() const {
-        return std::string_view(text).substr(firstAt, secondAt - firstAt);
-    }
-    std::string_view tail() const { return std::string_view(text).substr(secondAt); }
+    std::string_view head() const { return text.view().substr(0, firstAt); }
+    std::string_view middle() const { return text.view().substr(firstAt, secondAt - firstAt); }
+    std::string_view tail() const { return text.view().substr(secondAt); }
 };
 
 class StateLineCache {

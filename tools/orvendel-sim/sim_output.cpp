@@ -101,13 +101,13 @@ template <class Number> std::size_t valueRoom(Number) {
     return LineWriter::NUMBER_ROOM;
 }
 
-void writeValue(LineWriter &w, bool value) {
+void writeValue(BufferWriter &w, bool value) {
     w.text(value ? "true" : "false");
 }
-void writeValue(LineWriter &w, std::int64_t value) {
+void writeValue(BufferWriter &w, std::int64_t value) {
     w.integer(value);
 }
-void writeValue(LineWriter &w, std::string_view value) {
+void writeValue(BufferWriter &w, std::string_view value) {
     w.text(value);
 }
 
@@ -617,9 +617,7 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     if (!line) {
         StateLine &made = stateLines_.take(l, conn, model);
         std::size_t holeAt[2] = {0, 0};
-        line_.swap(made.text); // written where it is kept
-        renderState(l, conn, model, holeAt);
-        line_.swap(made.text);
+        renderState(l, conn, model, holeAt, made.text); // written where it is kept
         made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
         line = &made;
     }
@@ -653,7 +651,7 @@ struct StateValue {
 // Inlined whole, as the command's: the pieces are a few bytes each.
 [[gnu::flatten]] bool SimOutput::renderJsonState(const ListenerLabel &l, int conn,
                                                  const ControllerModel &model,
-                                                 std::size_t (&holeAt)[2]) {
+                                                 std::size_t (&holeAt)[2], OutputBuffer &out) {
     StateShapeKey key;
     key.withConn = conn > 0;
     std::array<StateValue, STATE_SHAPE_VALUES> values;
@@ -692,7 +690,7 @@ struct StateValue {
     const auto [shape, kept] = stateShapes_.find(key);
     if (!kept && !makeShape(shape, key, l, model))
         return false;
-    LineWriter w(line_, shape.length + RUN_BLOCK + textRoom +
+    BufferWriter w(out, shape.length + RUN_BLOCK + textRoom +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM);
     std::size_t from = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
@@ -753,12 +751,12 @@ bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const Lis
         holeAt, id, key.withConn ? std::nullopt : std::optional<std::size_t>(STATE_CONN_HOLE));
 }
 
-// The state line into line_, with holes for its two counts.
+// The state line into `out`, which is empty, with holes for its two counts.
 void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                            std::size_t (&holeAt)[2]) {
+                            std::size_t (&holeAt)[2], OutputBuffer &out) {
     if (mode_ == OutputMode::Human)
-        return renderHumanState(l, model, holeAt);
-    if (renderJsonState(l, conn, model, holeAt))
+        return renderHumanState(l, model, holeAt, out);
+    if (renderJsonState(l, conn, model, holeAt, out))
         return;
     {
         beginJson("state");
@@ -775,19 +773,21 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
         });
         appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
     }
+    out.append(line_); // `out` starts empty: the holes' places hold in it
+    line_.clear();
 }
 
 // Kept apart from the JSON line's making, with its value writers inlined:
 // left to itself the compiler calls out for each value of each state line.
 [[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l,
                                                   const ControllerModel &model,
-                                                  std::size_t (&holeAt)[2]) {
+                                                  std::size_t (&holeAt)[2], OutputBuffer &out) {
     {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
             room += key.size() + 2 + valueRoom(value);
         });
-        LineWriter w(line_, room);
+        BufferWriter w(out, room);
         writePrefix(w, l, 0);
         w.text(" state:");
         model.forEachStateValue([this, &w, &holeAt](std::string_view key, auto value) {

@@ -84,12 +84,12 @@ class SimOutput {
     bool makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
                    const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                     std::size_t (&holeAt)[2]);
+                     std::size_t (&holeAt)[2], OutputBuffer &out);
     void renderHumanState(const ListenerLabel &l, const ControllerModel &model,
-                          std::size_t (&holeAt)[2]);
+                          std::size_t (&holeAt)[2], OutputBuffer &out);
     // The JSON state line through its shape; false when it has no usable shape.
     bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                         std::size_t (&holeAt)[2]);
+                         std::size_t (&holeAt)[2], OutputBuffer &out);
     bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                    const ControllerModel &model);
 
