@@ -437,11 +437,12 @@ std::size_t SimOutput::renderJsonMembers(const ListenerLabel &l, int conn,
 
 namespace {
 
-// A field's value as the command gave it: an integer or a double.
+// A field's value as the command gave it: an integer or a double. Left
+// unset until filled: a line's table of them is made for every new line.
 struct FieldNumber {
-    bool isDouble = false;
-    std::int64_t integer = 0;
-    double number = 0;
+    bool isDouble;
+    std::int64_t integer;
+    double number;
 };
 
 } // namespace
@@ -469,6 +470,7 @@ struct FieldNumber {
             v.isDouble = true;
             v.number = value;
         } else {
+            v.isDouble = false;
             v.integer = value;
         }
     });
@@ -639,11 +641,14 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
 namespace {
 
 // A state value as the model gave it, or one of the two counts left out.
+// Left unset until filled, as a command's field numbers.
 struct StateValue {
     enum class Kind : std::uint8_t { Integer, Bool, Number, Text, EventsHole, UpdatesHole };
-    Kind kind = Kind::Integer;
-    std::int64_t integer = 0;
-    std::string_view text; // of a text, or a number's JSON text
+    Kind kind;
+    std::int64_t integer; // of an integer or a bool
+    const char *text;     // of a text, or a number's JSON text
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
 };
 
 } // namespace
@@ -671,16 +676,20 @@ struct StateValue {
                 v.kind = StateValue::Kind::UpdatesHole;
             } else if constexpr (std::is_same_v<decltype(value), double>) {
                 v.kind = StateValue::Kind::Number;
-                v.text = numberTexts_.text(value, NumberTexts::Form::Json);
-                textRoom += v.text.size();
+                const std::string_view text = numberTexts_.text(value, NumberTexts::Form::Json);
+                v.text = text.data();
+                v.size = text.size();
+                textRoom += text.size();
             } else if constexpr (std::is_same_v<decltype(value), bool>) {
                 v.kind = StateValue::Kind::Bool;
                 v.integer = value;
             } else if constexpr (std::is_same_v<decltype(value), std::string_view>) {
                 v.kind = StateValue::Kind::Text;
-                v.text = value;
+                v.text = value.data();
+                v.size = value.size();
                 textRoom += 6 * value.size() + 2;
             } else {
+                v.kind = StateValue::Kind::Integer;
                 v.integer = value;
             }
         });
@@ -710,10 +719,10 @@ struct StateValue {
             w.text(v.integer != 0 ? "true" : "false");
             break;
         case StateValue::Kind::Number:
-            w.text(v.text);
+            w.text(v.view());
             break;
         case StateValue::Kind::Text:
-            writeJsonStringText(w, v.text);
+            writeJsonStringText(w, v.view());
             break;
         case StateValue::Kind::EventsHole:
             holeAt[EVENTS_HOLE] = w.written();
