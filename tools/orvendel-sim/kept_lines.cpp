@@ -22,8 +22,11 @@ bool sameNote(const ModelNote &a, const ModelNote &b) {
 
 } // namespace
 
-bool StateLineCache::matches(const Entry &e, const ListenerLabel &l, int conn,
-                             const ControllerModel &model) const {
+// Inlined into the search: it runs for every entry, and mostly ends at its
+// first differing word.
+[[gnu::always_inline]] inline bool StateLineCache::matches(const Entry &e, const ListenerLabel &l,
+                                                           int conn,
+                                                           const ControllerModel &model) const {
     // Cheapest and likeliest to differ first: varied RAM loads set a new
     // frequency word in almost every load.
     const DeviceSettings &settings = model.device();
