@@ -88,6 +88,9 @@ TEST(JsonStrings, EscapedAsQtEscapesThem) {
                                  "01234567\x1f a control just past eight bytes",
                                  "a long text with no escape at all, only letters and spaces",
                                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \x7f high bytes pass \x0A",
+                                 "tiny\\",
+                                 "ten bytes\t",
+                                 "eight by",
                                  ""};
     for (const char *text : texts) {
         std::string ours;

@@ -37,11 +37,14 @@ void CommandLineCache::keep(int conn, const CommandBytes &bytes, std::string_vie
         lines.usedSlots.push_back(static_cast<std::uint32_t>(i));
     Slot &slot = lines.table[i];
     slot.key = key;
+    if (!lines.text.empty())
+        lines.text.resize(lines.text.size() - CommandLine::READ_BLOCK); // the padding moves on
     slot.headAt = static_cast<std::uint32_t>(lines.text.size());
     lines.text += head;
     slot.tailAt = static_cast<std::uint32_t>(lines.text.size());
     lines.text += tail;
     slot.endAt = static_cast<std::uint32_t>(lines.text.size());
+    lines.text.append(CommandLine::READ_BLOCK, ' ');
 }
 
 void CommandLineCache::forget(int conn) {

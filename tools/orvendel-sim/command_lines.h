@@ -18,8 +18,11 @@
 
 namespace sim {
 
-// Views into the cache's own text, valid until the next keep or forget.
+// Views into the cache's own text, valid until the next keep or forget. The
+// text reaches READ_BLOCK bytes beyond each view's end, so that a line is
+// copied out in whole blocks.
 struct CommandLine {
+    static constexpr std::size_t READ_BLOCK = 16;
     std::string_view head; // up to the offset
     std::string_view tail; // after it
 };
@@ -35,8 +38,8 @@ class CommandLineCache {
             const Slot &slot = lines.table[i];
             if (slot.key == key)
                 return CommandLine{
-                    std::string_view(lines.text).substr(slot.headAt, slot.tailAt - slot.headAt),
-                    std::string_view(lines.text).substr(slot.tailAt, slot.endAt - slot.tailAt)};
+                    std::string_view(lines.text.data() + slot.headAt, slot.tailAt - slot.headAt),
+                    std::string_view(lines.text.data() + slot.tailAt, slot.endAt - slot.tailAt)};
             if (slot.key.high == 0)
                 return std::nullopt;
         }
@@ -67,7 +70,7 @@ class CommandLineCache {
     struct Lines {
         std::vector<Slot> table;
         std::vector<std::uint32_t> usedSlots; // to empty the table without going over it all
-        std::string text;
+        std::string text; // ends in READ_BLOCK bytes of padding once a line is kept
         void clear();
     };
 

@@ -193,25 +193,54 @@ constexpr std::size_t ESCAPE_ROOM = 6;
 // A double written in either notation stays well within this.
 constexpr std::size_t DOUBLE_ROOM = 48;
 
-// Whether any of the eight bytes of `word` must be escaped: a byte below
-// 0x20, a quote or a backslash (exact, by the usual zero-byte tests).
-bool wordNeedsEscape(std::uint64_t word) {
+// The high bit of each byte of `word` that is a zero byte, and maybe of bytes
+// above one: zero exactly when no byte is.
+std::uint64_t zeroBytes(std::uint64_t v) {
     constexpr std::uint64_t ONES = 0x0101010101010101ull;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
-    const auto hasZeroByte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
-    const std::uint64_t below20 = (word - 0x20 * ONES) & ~word & HIGHS;
-    return (below20 | hasZeroByte(word ^ ('"' * ONES)) | hasZeroByte(word ^ ('\\' * ONES))) != 0;
+    return (v - ONES) & ~v & HIGHS;
 }
 
-// Texts are mostly plain: they are passed over eight bytes at a time.
+// Nonzero exactly when a byte of `word` must be escaped.
+std::uint64_t escapeBits(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    const std::uint64_t below20 = (word - 0x20 * ONES) & ~word & HIGHS;
+    return below20 | zeroBytes(word ^ ('"' * ONES)) | zeroBytes(word ^ ('\\' * ONES));
+}
+
+// Whether nothing in `text` is to be escaped: the words' findings are joined
+// and tested once, the last word overlapping the one before.
+bool plainText(std::string_view text) {
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
+    const std::size_t n = text.size();
+    if (n < WORD)
+        return std::none_of(text.begin(), text.end(), needsEscape);
+    std::uint64_t found = 0;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i + WORD <= n; i += WORD) {
+        std::memcpy(&word, text.data() + i, WORD);
+        found |= escapeBits(word);
+    }
+    std::memcpy(&word, text.data() + n - WORD, WORD);
+    return (found | escapeBits(word)) == 0;
+}
+
+// Texts are mostly plain, and are then copied whole; others are passed over
+// eight bytes at a time up to each escape.
 template <class W> void writeJsonString(W &w, std::string_view text) {
     w.ch('"');
+    if (plainText(text)) {
+        w.text(text);
+        w.ch('"');
+        return;
+    }
     std::size_t plainFrom = 0;
     constexpr std::size_t WORD = sizeof(std::uint64_t);
     for (std::size_t i = 0; i < text.size(); ++i) {
         for (std::uint64_t word; i + WORD <= text.size(); i += WORD) {
             std::memcpy(&word, text.data() + i, WORD);
-            if (wordNeedsEscape(word))
+            if (escapeBits(word) != 0)
                 break;
         }
         if (i >= text.size())
@@ -392,7 +421,15 @@ void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes) {
     writeHex(w, bytes);
 }
 
+void writeHexText(BufferWriter &w, std::span<const std::uint8_t> bytes) {
+    writeHex(w, bytes);
+}
+
 void writeJsonStringText(LineWriter &w, std::string_view text) {
+    writeJsonString(w, text);
+}
+
+void writeJsonStringText(BufferWriter &w, std::string_view text) {
     writeJsonString(w, text);
 }
 

@@ -87,14 +87,18 @@ void appendJsonObject(std::string &out, const std::vector<JsonMember> &members,
                       JsonKeys keys = JsonKeys::Changing);
 
 template <class Out> class BasicLineWriter;
+class OutputBuffer;
 using LineWriter = BasicLineWriter<std::string>;
+using BufferWriter = BasicLineWriter<OutputBuffer>;
 
 // The same texts through a line writer with room for them: a JSON number
 // (at most 48 bytes) and hex pairs (three bytes a byte).
 void writeJsonNumberText(LineWriter &w, double value);
 void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes);
+void writeHexText(BufferWriter &w, std::span<const std::uint8_t> bytes);
 // A JSON string, quotes and escapes included (at most six bytes a byte and two).
 void writeJsonStringText(LineWriter &w, std::string_view text);
+void writeJsonStringText(BufferWriter &w, std::string_view text);
 
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);

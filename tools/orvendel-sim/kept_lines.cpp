@@ -22,8 +22,11 @@ bool sameNote(const ModelNote &a, const ModelNote &b) {
 
 } // namespace
 
-bool StateLineCache::matches(const Entry &e, const ListenerLabel &l, int conn,
-                             const ControllerModel &model) const {
+// Inlined into the search: it runs for every entry, and mostly ends at its
+// first differing word.
+[[gnu::always_inline]] inline bool StateLineCache::matches(const Entry &e, const ListenerLabel &l,
+                                                           int conn,
+                                                           const ControllerModel &model) const {
     // Cheapest and likeliest to differ first: varied RAM loads set a new
     // frequency word in almost every load.
     const DeviceSettings &settings = model.device();
@@ -65,11 +68,19 @@ namespace {
 // compared in full anyway.
 std::uint64_t textHash(std::uint64_t h, std::string_view text) {
     constexpr std::size_t WORD = sizeof(std::uint64_t);
-    if (text.size() < WORD) {
+    constexpr std::size_t HALF = WORD / 2;
+    if (text.size() < HALF) {
         std::uint64_t bytes = text.size();
         for (const char c : text)
             bytes = (bytes << 8) | static_cast<unsigned char>(c);
         return mixed(h, bytes);
+    }
+    if (text.size() < WORD) { // two halves that overlap, as the words below
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, text.data(), HALF);
+        std::memcpy(&last, text.data() + text.size() - HALF, HALF);
+        return mixed(h, (std::uint64_t{first} << 32 | last) ^ text.size());
     }
     std::uint64_t first = 0;
     std::uint64_t last = 0;
@@ -92,16 +103,17 @@ std::size_t NoteLineCache::slotOf(const ListenerLabel &l, int conn, const ModelN
     return static_cast<std::size_t>(h ^ (h >> 31)) & (ENTRIES - 1);
 }
 
-const std::string *NoteLineCache::find(const ListenerLabel &l, int conn, const ModelNote &note) {
-    const Entry &e = entries_[slotOf(l, conn, note)];
+NoteLineCache::Found NoteLineCache::find(const ListenerLabel &l, int conn, const ModelNote &note) {
+    const std::size_t slot = slotOf(l, conn, note);
+    const Entry &e = entries_[slot];
     if (e.set && e.conn == conn && sameNote(e.note, note) && e.label == l)
-        return &e.line;
-    return nullptr;
+        return {&e.line, slot};
+    return {nullptr, slot};
 }
 
-const std::string &NoteLineCache::keep(const ListenerLabel &l, int conn, const ModelNote &note,
-                                       std::string_view line) {
-    Entry &e = entries_[slotOf(l, conn, note)];
+const std::string &NoteLineCache::keep(std::size_t slot, const ListenerLabel &l, int conn,
+                                       const ModelNote &note, std::string_view line) {
+    Entry &e = entries_[slot];
     e.set = true;
     e.label = l;
     e.conn = conn;

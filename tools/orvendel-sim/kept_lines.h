@@ -8,6 +8,7 @@
 
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/listener_label.h"
+#include "tools/orvendel-sim/output_buffer.h"
 
 #include <array>
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace sim {
 
 // A state line's text around its two counts.
 struct StateLine {
-    std::string text;        // the line without its counts
+    OutputBuffer text;       // the line without its counts; its room is not filled first
     std::size_t firstAt = 0; // where the first count goes
     std::size_t secondAt = 0;
     bool eventsFirst = true; // the list's size is the first count
@@ -31,11 +32,9 @@ struct StateLine {
         secondAt = eventsAt <= updatesAt ? updatesAt : eventsAt;
         eventsFirst = eventsAt <= updatesAt;
     }
-    std::string_view head() const { return std::string_view(text).substr(0, firstAt); }
-    std::string_view middle() const {
-        return std::string_view(text).substr(firstAt, secondAt - firstAt);
-    }
-    std::string_view tail() const { return std::string_view(text).substr(secondAt); }
+    std::string_view head() const { return text.view().substr(0, firstAt); }
+    std::string_view middle() const { return text.view().substr(firstAt, secondAt - firstAt); }
+    std::string_view tail() const { return text.view().substr(secondAt); }
 };
 
 class StateLineCache {
@@ -74,9 +73,14 @@ class StateLineCache {
 class NoteLineCache {
   public:
     NoteLineCache() : entries_(ENTRIES) {}
-    const std::string *find(const ListenerLabel &l, int conn, const ModelNote &note);
-    const std::string &keep(const ListenerLabel &l, int conn, const ModelNote &note,
-                            std::string_view line);
+    struct Found {
+        const std::string *line; // null when not kept
+        std::size_t slot;        // where the note's line is kept, or goes
+    };
+    Found find(const ListenerLabel &l, int conn, const ModelNote &note);
+    // Keeps `line` in the slot that find gave for the same note.
+    const std::string &keep(std::size_t slot, const ListenerLabel &l, int conn,
+                            const ModelNote &note, std::string_view line);
 
   private:
     struct Entry {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -19,8 +21,32 @@ enum class Own { Change, Conn, Event, Kind, Laser, LaserName, Listener, Text, En
 constexpr std::array<std::string_view, 8> OWN_KEYS = {"change", "conn",      "event",    "kind",
                                                       "laser",  "laserName", "listener", "text"};
 
-struct Line {
-    LineWriter &w;
+// A key's first eight bytes as one number that sorts as they do: the line's
+// keys mostly differ within them, and a compare of two numbers is far cheaper
+// than a compare of texts.
+constexpr std::uint64_t keyPrefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+constexpr std::array<std::uint64_t, OWN_KEYS.size()> OWN_PREFIXES = [] {
+    std::array<std::uint64_t, OWN_KEYS.size()> prefixes{};
+    for (std::size_t i = 0; i < OWN_KEYS.size(); ++i)
+        prefixes[i] = keyPrefix(OWN_KEYS[i]);
+    return prefixes;
+}();
+
+// How a note's field sorts against the own key `own`: below 0 before it.
+int compareToOwn(std::string_view key, std::uint64_t prefix, std::size_t own) {
+    if (prefix != OWN_PREFIXES[own])
+        return prefix < OWN_PREFIXES[own] ? -1 : 1;
+    return key.compare(OWN_KEYS[own]);
+}
+
+template <class W> struct Line {
+    W &w;
     const ListenerLabel &l;
     int conn;
     const ModelNote &note;
@@ -111,10 +137,8 @@ std::size_t roomOf(const ListenerLabel &l, const ModelNote &note) {
     return room;
 }
 
-} // namespace
-
-bool appendJsonModelLine(std::string &out, const ListenerLabel &l, int conn,
-                         const ModelNote &note) {
+template <class Out>
+bool appendModelLine(Out &out, const ListenerLabel &l, int conn, const ModelNote &note) {
     if (note.fields.size() > MOST_FIELDS)
         return false;
     for (const Field &f : note.fields)
@@ -122,14 +146,22 @@ bool appendJsonModelLine(std::string &out, const ListenerLabel &l, int conn,
             return false;
     std::array<const Field *, MOST_FIELDS> fields{};
     const std::size_t fieldCount = sortedFields(note.fields, fields);
-    LineWriter w(out, roomOf(l, note));
-    Line line{w, l, conn, note};
+    std::array<std::uint64_t, MOST_FIELDS> prefixes{};
+    for (std::size_t i = 0; i < fieldCount; ++i)
+        prefixes[i] = keyPrefix(fields[i]->key);
+    BasicLineWriter<Out> w(out, roomOf(l, note));
+    Line<BasicLineWriter<Out>> line{w, l, conn, note};
     std::size_t next = 0; // the next field
     for (std::size_t i = 0; i < OWN_KEYS.size(); ++i) {
         const auto own = static_cast<Own>(i);
-        for (; next < fieldCount && std::string_view(fields[next]->key) < OWN_KEYS[i]; ++next)
+        int order = 1;
+        for (; next < fieldCount; ++next) {
+            order = compareToOwn(fields[next]->key, prefixes[next], i);
+            if (order >= 0)
+                break;
             line.field(*fields[next]);
-        if (next < fieldCount && fields[next]->key == OWN_KEYS[i]) {
+        }
+        if (next < fieldCount && order == 0) {
             line.field(*fields[next++]); // the note's field came later: it replaces the own
             continue;
         }
@@ -140,6 +172,18 @@ bool appendJsonModelLine(std::string &out, const ListenerLabel &l, int conn,
         line.field(*fields[next]);
     w.ch('}');
     return true;
+}
+
+} // namespace
+
+bool appendJsonModelLine(std::string &out, const ListenerLabel &l, int conn,
+                         const ModelNote &note) {
+    return appendModelLine(out, l, conn, note);
+}
+
+bool appendJsonModelLine(OutputBuffer &out, const ListenerLabel &l, int conn,
+                         const ModelNote &note) {
+    return appendModelLine(out, l, conn, note);
 }
 
 } // namespace sim

@@ -6,6 +6,7 @@
 
 #include "tools/orvendel-sim/controller_model.h"
 #include "tools/orvendel-sim/listener_label.h"
+#include "tools/orvendel-sim/output_buffer.h"
 
 #include <string>
 
@@ -14,5 +15,7 @@ namespace sim {
 // Appends the line; false (with `out` as it was) when a field holds a double
 // or the note has more fields than are sorted here.
 bool appendJsonModelLine(std::string &out, const ListenerLabel &l, int conn, const ModelNote &note);
+bool appendJsonModelLine(OutputBuffer &out, const ListenerLabel &l, int conn,
+                         const ModelNote &note);
 
 } // namespace sim

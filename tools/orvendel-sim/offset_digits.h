@@ -12,6 +12,9 @@ namespace sim {
 
 class OffsetDigits {
   public:
+    // The digits lie in READ_ROOM bytes, to be copied out in whole blocks.
+    static constexpr std::size_t READ_ROOM = 32;
+
     std::string_view text(std::uint64_t value) {
         if (size_ == 0 || value < value_ || value - value_ > MAX_STEP || !add(value - value_))
             write(value);
@@ -25,6 +28,12 @@ class OffsetDigits {
 
     // Adds `step` to the digits; false when the number grows a digit.
     bool add(std::uint64_t step) {
+        // Most steps are a command's few bytes and change the last digit alone.
+        char &last = digits_[size_ - 1];
+        if (step < 10 && static_cast<std::uint64_t>(last - '0') + step < 10) {
+            last = static_cast<char>(last + step);
+            return true;
+        }
         for (std::size_t i = size_; step != 0; --i) {
             if (i == 0)
                 return false;
@@ -40,7 +49,8 @@ class OffsetDigits {
             static_cast<std::size_t>(std::to_chars(digits_, digits_ + ROOM, value).ptr - digits_);
     }
 
-    char digits_[ROOM] = {};
+    static_assert(READ_ROOM >= ROOM);
+    char digits_[READ_ROOM] = {};
     std::size_t size_ = 0;
     std::uint64_t value_ = 0;
 };

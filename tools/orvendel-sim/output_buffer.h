@@ -23,8 +23,8 @@ class OutputBuffer {
 
     // Bytes beyond the old size are left as they are, to be written over.
     void resize(std::size_t size) {
-        if (size > capacity_)
-            reserve(std::max(size, 2 * capacity_));
+        if (size > capacity_) [[unlikely]]
+            grow(size);
         size_ = size;
     }
     void append(std::string_view text) {
@@ -38,6 +38,9 @@ class OutputBuffer {
     }
 
   private:
+    // Out of line: the buffer grows a few times a run, and the writers that
+    // resize it for every line stay small enough to be inlined.
+    [[gnu::noinline]] void grow(std::size_t size) { reserve(std::max(size, 2 * capacity_)); }
     void reserve(std::size_t capacity) {
         if (capacity <= capacity_)
             return;

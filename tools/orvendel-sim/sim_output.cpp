@@ -101,13 +101,13 @@ template <class Number> std::size_t valueRoom(Number) {
     return LineWriter::NUMBER_ROOM;
 }
 
-void writeValue(LineWriter &w, bool value) {
+void writeValue(BufferWriter &w, bool value) {
     w.text(value ? "true" : "false");
 }
-void writeValue(LineWriter &w, std::int64_t value) {
+void writeValue(BufferWriter &w, std::int64_t value) {
     w.integer(value);
 }
-void writeValue(LineWriter &w, std::string_view value) {
+void writeValue(BufferWriter &w, std::string_view value) {
     w.text(value);
 }
 
@@ -321,63 +321,80 @@ void SimOutput::opened(const ListenerLabel &l, int conn, const std::string &peer
     endLine(Urgency::Step);
 }
 
+// Inlined into the command's path: most commands take it.
+[[gnu::always_inline]] inline void SimOutput::writeKeptCommand(const CommandLine &line,
+                                                               std::string_view digits) {
+    // In whole blocks: a line's pieces are a few dozen bytes, shorter than
+    // the call of a copy of any length takes to get going.
+    constexpr std::size_t BLOCK = CommandLine::READ_BLOCK;
+    static_assert(OffsetDigits::READ_ROOM <= 2 * BLOCK && BLOCK <= LineWriter::NUMBER_ROOM);
+    BufferWriter w(buffer_,
+                   line.head.size() + line.tail.size() + 3 * BLOCK + LineWriter::NUMBER_ROOM + 1);
+    w.blocks<BLOCK>(line.head.data(), line.head.size());
+    w.blocks<BLOCK>(digits.data(), digits.size());
+    w.blocks<BLOCK>(line.tail.data(), line.tail.size());
+    if (!writer_)
+        w.ch('\n');
+}
+
 void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &cmd) {
-    std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes);
-    if (!line) {
-        // Made afresh once, then kept for next time.
-        const std::size_t offsetAt = renderCommand(l, conn, cmd);
-        const std::string_view made(line_);
-        commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
-        line_.clear();
-        line = commandLines_.find(conn, cmd.bytes);
-    }
-    {
-        BufferWriter w(buffer_,
-                       line->head.size() + LineWriter::NUMBER_ROOM + line->tail.size() + 1);
-        w.text(line->head);
-        w.text(offsetDigits_.text(cmd.offset));
-        w.text(line->tail);
-        if (!writer_)
-            w.ch('\n');
-    }
+    const std::string_view digits = offsetDigits_.text(cmd.offset);
+    if (const std::optional<CommandLine> line = commandLines_.find(conn, cmd.bytes))
+        writeKeptCommand(*line, digits);
+    else
+        writeNewCommand(l, conn, cmd, digits);
     lineWritten();
 }
 
-// Writes the command's line without its offset; returns where the offset goes.
-// Inlined whole, as the human state line: the pieces are a few bytes each.
-[[gnu::flatten]] std::size_t SimOutput::renderCommand(const ListenerLabel &l, int conn,
-                                                      const DecodedCommand &cmd) {
-    if (mode_ == OutputMode::JsonLines && cmd.problems.empty())
-        if (const std::optional<std::size_t> offsetAt = renderJsonCommand(l, conn, cmd))
-            return *offsetAt;
-    joinProblems(problems_, cmd.problems);
-    if (mode_ == OutputMode::JsonLines) {
-        beginJson("command");
-        addLabel(l, conn);
-        add("event", cmd.event);
-        add("offset", JsonHole{});
-        add("opcode", std::int64_t{cmd.opcode});
-        add("name", cmd.name);
-        add("hex", HexText{cmd.bytes});
-        forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
-        if (!cmd.problems.empty())
-            add("problem", std::string_view(problems_));
-        std::size_t offsetAt = 0;
-        appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
-        return offsetAt;
+// Made afresh once, straight into the buffer, then kept from there for next
+// time: most lines of varied RAM loads are new.
+[[gnu::noinline]] void SimOutput::writeNewCommand(const ListenerLabel &l, int conn,
+                                                  const DecodedCommand &cmd,
+                                                  std::string_view digits) {
+    const std::size_t start = buffer_.size();
+    if (const std::optional<std::size_t> offsetAt = renderCommand(l, conn, cmd, digits)) {
+        const std::string_view made = buffer_.view().substr(start);
+        const std::size_t at = *offsetAt - start;
+        commandLines_.keep(conn, cmd.bytes, made.substr(0, at), made.substr(at + digits.size()));
+        if (!writer_)
+            buffer_.push('\n');
+        return;
     }
+    const std::size_t offsetAt = renderJsonMembers(l, conn, cmd);
+    const std::string_view made(line_);
+    commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
+    line_.clear();
+    writeKeptCommand(*commandLines_.find(conn, cmd.bytes), digits);
+}
+
+// Writes the command's line with its offset `digits` into the buffer; returns
+// where the digits went, or nothing when the line is to be made member by
+// member. Inlined whole, as the human state line: the pieces are a few bytes
+// each.
+[[gnu::flatten]] std::optional<std::size_t> SimOutput::renderCommand(const ListenerLabel &l,
+                                                                     int conn,
+                                                                     const DecodedCommand &cmd,
+                                                                     std::string_view digits) {
+    if (mode_ == OutputMode::JsonLines) {
+        if (!cmd.problems.empty())
+            return std::nullopt;
+        return renderJsonCommand(l, conn, cmd, digits);
+    }
+    joinProblems(problems_, cmd.problems);
     // One room for the whole line, measured first: a line's pieces are a few
     // bytes each, and a check of the string's room for each cost more.
-    std::size_t room = PREFIX_ROOM + 2 + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
+    std::size_t room =
+        PREFIX_ROOM + 2 + OffsetDigits::READ_ROOM + 7 + cmd.name.size() + 3 + 3 * cmd.bytes.size();
     forEachCommandField(cmd, [&room](std::string_view key, auto) {
         room += key.size() + 2 + LineWriter::NUMBER_ROOM;
     });
     if (!cmd.problems.empty())
         room += 10 + problems_.size();
-    LineWriter w(line_, room);
+    BufferWriter w(buffer_, room);
     writePrefix(w, l, conn);
     w.text(" @");
     const std::size_t offsetAt = w.written();
+    w.blocks<CommandLine::READ_BLOCK>(digits.data(), digits.size());
     w.text(cmd.event ? std::string_view(" event ") : std::string_view(" "));
     w.text(cmd.name);
     forEachCommandField(cmd, [this, &w](std::string_view key, auto value) {
@@ -398,19 +415,43 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
     return offsetAt;
 }
 
+// The JSON line into line_ member by member, its offset left out; returns
+// where the offset goes.
+std::size_t SimOutput::renderJsonMembers(const ListenerLabel &l, int conn,
+                                         const DecodedCommand &cmd) {
+    joinProblems(problems_, cmd.problems);
+    beginJson("command");
+    addLabel(l, conn);
+    add("event", cmd.event);
+    add("offset", JsonHole{});
+    add("opcode", std::int64_t{cmd.opcode});
+    add("name", cmd.name);
+    add("hex", HexText{cmd.bytes});
+    forEachCommandField(cmd, [this](std::string_view key, auto value) { add(key, value); });
+    if (!cmd.problems.empty())
+        add("problem", std::string_view(problems_));
+    std::size_t offsetAt = 0;
+    appendJsonObject(line_, members_, &offsetAt, &keyOrders_, JsonKeys::Lasting);
+    return offsetAt;
+}
+
 namespace {
 
-// A field's value as the command gave it: an integer or a double.
+// A field's value as the command gave it: an integer or a double. Left
+// unset until filled: a line's table of them is made for every new line.
 struct FieldNumber {
-    bool isDouble = false;
-    std::int64_t integer = 0;
-    double number = 0;
+    bool isDouble;
+    std::int64_t integer;
+    double number;
 };
 
 } // namespace
 
-std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, int conn,
-                                                        const DecodedCommand &cmd) {
+// Inlined whole: left to itself the compiler calls out for each field.
+[[gnu::flatten]] std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l,
+                                                                         int conn,
+                                                                         const DecodedCommand &cmd,
+                                                                         std::string_view digits) {
     CommandShapeKey key;
     key.opcode = cmd.opcode;
     key.event = cmd.event;
@@ -429,6 +470,7 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
             v.isDouble = true;
             v.number = value;
         } else {
+            v.isDouble = false;
             v.integer = value;
         }
     });
@@ -438,8 +480,8 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
     const auto [shape, kept] = commandShapes_.find(key);
     if (!kept && !makeShape(shape, key, l, cmd))
         return std::nullopt;
-    LineWriter w(line_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
-                            shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
+    BufferWriter w(buffer_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
+                                shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
     std::size_t from = 0;
     std::size_t offsetAt = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
@@ -448,6 +490,7 @@ std::optional<std::size_t> SimOutput::renderJsonCommand(const ListenerLabel &l, 
         const std::uint8_t id = shape.holeId[i];
         if (id == OFFSET_HOLE) {
             offsetAt = w.written();
+            w.blocks<CommandLine::READ_BLOCK>(digits.data(), digits.size());
         } else if (id == HEX_HOLE) {
             w.ch('"');
             writeHexText(w, cmd.bytes);
@@ -542,22 +585,22 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
-        const std::string *line = noteLines_.find(l, conn, note);
-        if (!line && appendJsonModelLine(line_, l, conn, note)) {
-            line = &noteLines_.keep(l, conn, note, line_);
-            line_.clear();
-        }
-        if (!line) {
+        const NoteLineCache::Found kept = noteLines_.find(l, conn, note);
+        if (kept.line) {
+            buffer_.append(*kept.line);
+        } else if (const std::size_t start = buffer_.size();
+                   appendJsonModelLine(buffer_, l, conn, note)) {
+            noteLines_.keep(kept.slot, l, conn, note, buffer_.view().substr(start));
+        } else {
             beginJson("model");
             addLabel(l, conn);
             add("change", std::string_view(note.change));
             add("text", std::string_view(note.text));
             const bool lasting = addNoteFields(note.fields);
             writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
-            line = &noteLines_.keep(l, conn, note, line_);
+            buffer_.append(noteLines_.keep(kept.slot, l, conn, note, line_));
             line_.clear();
         }
-        buffer_.append(*line);
         if (!writer_)
             buffer_.push('\n');
     } else {
@@ -576,9 +619,7 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     if (!line) {
         StateLine &made = stateLines_.take(l, conn, model);
         std::size_t holeAt[2] = {0, 0};
-        line_.swap(made.text); // written where it is kept
-        renderState(l, conn, model, holeAt);
-        line_.swap(made.text);
+        renderState(l, conn, model, holeAt, made.text); // written where it is kept
         made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
         line = &made;
     }
@@ -600,17 +641,22 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
 namespace {
 
 // A state value as the model gave it, or one of the two counts left out.
+// Left unset until filled, as a command's field numbers.
 struct StateValue {
     enum class Kind : std::uint8_t { Integer, Bool, Number, Text, EventsHole, UpdatesHole };
-    Kind kind = Kind::Integer;
-    std::int64_t integer = 0;
-    std::string_view text; // of a text, or a number's JSON text
+    Kind kind;
+    std::int64_t integer; // of an integer or a bool
+    const char *text;     // of a text, or a number's JSON text
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
 };
 
 } // namespace
 
-bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                                std::size_t (&holeAt)[2]) {
+// Inlined whole, as the command's: the pieces are a few bytes each.
+[[gnu::flatten]] bool SimOutput::renderJsonState(const ListenerLabel &l, int conn,
+                                                 const ControllerModel &model,
+                                                 std::size_t (&holeAt)[2], OutputBuffer &out) {
     StateShapeKey key;
     key.withConn = conn > 0;
     std::array<StateValue, STATE_SHAPE_VALUES> values;
@@ -630,16 +676,20 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
                 v.kind = StateValue::Kind::UpdatesHole;
             } else if constexpr (std::is_same_v<decltype(value), double>) {
                 v.kind = StateValue::Kind::Number;
-                v.text = numberTexts_.text(value, NumberTexts::Form::Json);
-                textRoom += v.text.size();
+                const std::string_view text = numberTexts_.text(value, NumberTexts::Form::Json);
+                v.text = text.data();
+                v.size = text.size();
+                textRoom += text.size();
             } else if constexpr (std::is_same_v<decltype(value), bool>) {
                 v.kind = StateValue::Kind::Bool;
                 v.integer = value;
             } else if constexpr (std::is_same_v<decltype(value), std::string_view>) {
                 v.kind = StateValue::Kind::Text;
-                v.text = value;
+                v.text = value.data();
+                v.size = value.size();
                 textRoom += 6 * value.size() + 2;
             } else {
+                v.kind = StateValue::Kind::Integer;
                 v.integer = value;
             }
         });
@@ -649,7 +699,7 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
     const auto [shape, kept] = stateShapes_.find(key);
     if (!kept && !makeShape(shape, key, l, model))
         return false;
-    LineWriter w(line_, shape.length + RUN_BLOCK + textRoom +
+    BufferWriter w(out, shape.length + RUN_BLOCK + textRoom +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM);
     std::size_t from = 0;
     for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
@@ -669,10 +719,10 @@ bool SimOutput::renderJsonState(const ListenerLabel &l, int conn, const Controll
             w.text(v.integer != 0 ? "true" : "false");
             break;
         case StateValue::Kind::Number:
-            w.text(v.text);
+            w.text(v.view());
             break;
         case StateValue::Kind::Text:
-            writeJsonStringText(w, v.text);
+            writeJsonStringText(w, v.view());
             break;
         case StateValue::Kind::EventsHole:
             holeAt[EVENTS_HOLE] = w.written();
@@ -710,12 +760,12 @@ bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const Lis
         holeAt, id, key.withConn ? std::nullopt : std::optional<std::size_t>(STATE_CONN_HOLE));
 }
 
-// The state line into line_, with holes for its two counts.
+// The state line into `out`, which is empty, with holes for its two counts.
 void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                            std::size_t (&holeAt)[2]) {
+                            std::size_t (&holeAt)[2], OutputBuffer &out) {
     if (mode_ == OutputMode::Human)
-        return renderHumanState(l, model, holeAt);
-    if (renderJsonState(l, conn, model, holeAt))
+        return renderHumanState(l, model, holeAt, out);
+    if (renderJsonState(l, conn, model, holeAt, out))
         return;
     {
         beginJson("state");
@@ -732,19 +782,21 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
         });
         appendJsonObject(line_, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
     }
+    out.append(line_); // `out` starts empty: the holes' places hold in it
+    line_.clear();
 }
 
 // Kept apart from the JSON line's making, with its value writers inlined:
 // left to itself the compiler calls out for each value of each state line.
 [[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l,
                                                   const ControllerModel &model,
-                                                  std::size_t (&holeAt)[2]) {
+                                                  std::size_t (&holeAt)[2], OutputBuffer &out) {
     {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
             room += key.size() + 2 + valueRoom(value);
         });
-        LineWriter w(line_, room);
+        BufferWriter w(out, room);
         writePrefix(w, l, 0);
         w.text(" state:");
         model.forEachStateValue([this, &w, &holeAt](std::string_view key, auto value) {

@@ -71,19 +71,25 @@ class SimOutput {
   private:
     enum class Urgency { Chunk, Step }; // Step: written at once
 
-    std::size_t renderCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
+    void writeKeptCommand(const CommandLine &line, std::string_view digits);
+    void writeNewCommand(const ListenerLabel &l, int conn, const DecodedCommand &cmd,
+                         std::string_view digits);
+    std::optional<std::size_t> renderCommand(const ListenerLabel &l, int conn,
+                                             const DecodedCommand &cmd, std::string_view digits);
     // The JSON line through its shape; nothing when the command has no usable shape.
     std::optional<std::size_t> renderJsonCommand(const ListenerLabel &l, int conn,
-                                                 const DecodedCommand &cmd);
+                                                 const DecodedCommand &cmd,
+                                                 std::string_view digits);
+    std::size_t renderJsonMembers(const ListenerLabel &l, int conn, const DecodedCommand &cmd);
     bool makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
                    const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                     std::size_t (&holeAt)[2]);
+                     std::size_t (&holeAt)[2], OutputBuffer &out);
     void renderHumanState(const ListenerLabel &l, const ControllerModel &model,
-                          std::size_t (&holeAt)[2]);
+                          std::size_t (&holeAt)[2], OutputBuffer &out);
     // The JSON state line through its shape; false when it has no usable shape.
     bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                         std::size_t (&holeAt)[2]);
+                         std::size_t (&holeAt)[2], OutputBuffer &out);
     bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                    const ControllerModel &model);
 
