@@ -52,35 +52,15 @@ std::shared_ptr<EventList> freshList(const EventList *from = nullptr) {
 // The sweep texts are written over the device's own string: a sequence run
 // again and again sets them without taking new room.
 void describeScan(const Scan &s, std::string &out) {
-    out.clear();
-    LineWriter w(out, 32 + 3 * LineWriter::NUMBER_ROOM);
-    w.text("scan step ");
-    w.integer(s.step);
-    w.text(" interval ");
-    w.integer(s.interval);
-    w.text(" time ");
-    w.integer(s.timeMs);
-    w.text(" ms");
+    writeParts(out, "scan step ", s.step, " interval ", s.interval, " time ", s.timeMs, " ms");
 }
 
 void describeRamp(const Ramp &r, std::string &out) {
-    out.clear();
-    LineWriter w(out, 24 + 2 * LineWriter::NUMBER_ROOM);
-    w.text("ramp step ");
-    w.integer(r.step);
-    w.text(" interval ");
-    w.integer(r.interval);
+    writeParts(out, "ramp step ", r.step, " interval ", r.interval);
 }
 
 void describeDacScan(const DacScan &s, std::string &out) {
-    out.clear();
-    LineWriter w(out, 24 + 3 * LineWriter::NUMBER_ROOM);
-    w.text("codes ");
-    w.integer(s.lowCode);
-    w.text(" to ");
-    w.integer(s.highCode);
-    w.text(" interval ");
-    w.integer(s.interval);
+    writeParts(out, "codes ", s.lowCode, " to ", s.highCode, " interval ", s.interval);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tools/orvendel-sim/output_buffer.h"
 
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,5 +62,29 @@ template <class Out> class BasicLineWriter {
 
 using LineWriter = BasicLineWriter<std::string>;
 using BufferWriter = BasicLineWriter<OutputBuffer>;
+
+namespace detail {
+template <std::size_t N> constexpr std::size_t partRoom(const char (&)[N]) {
+    return N - 1;
+}
+constexpr std::size_t partRoom(std::integral auto) {
+    return LineWriter::NUMBER_ROOM;
+}
+template <std::size_t N> void writePart(LineWriter &w, const char (&text)[N]) {
+    w.text(std::string_view(text, N - 1));
+}
+void writePart(LineWriter &w, std::integral auto value) {
+    w.integer(static_cast<std::int64_t>(value));
+}
+} // namespace detail
+
+// `out` made anew of literal texts and integers in turn, in one writer: the
+// model's notes and sweep texts are written over strings they keep, as often
+// as a sequence runs.
+template <class... Parts> void writeParts(std::string &out, const Parts &...parts) {
+    out.clear();
+    LineWriter w(out, (detail::partRoom(parts) + ...));
+    (detail::writePart(w, parts), ...);
+}
 
 } // namespace sim

@@ -90,22 +90,10 @@ inline constexpr char kStopped[] = "sequence stopped (start flag 0)";
 // The slot notes of a flash save or run, written over a string kept as the
 // two of every RAM load are.
 inline void saved(std::string &out, int slot, std::size_t events) {
-    out.clear();
-    ::sim::LineWriter w(out, 48 + 2 * ::sim::LineWriter::NUMBER_ROOM);
-    w.text("RAM event list saved to flash slot ");
-    w.integer(slot);
-    w.text(": ");
-    w.integer(static_cast<std::int64_t>(events));
-    w.text(" events");
+    ::sim::writeParts(out, "RAM event list saved to flash slot ", slot, ": ", events, " events");
 }
 inline void loaded(std::string &out, int slot, std::size_t events) {
-    out.clear();
-    ::sim::LineWriter w(out, 40 + 2 * ::sim::LineWriter::NUMBER_ROOM);
-    w.text("flash slot ");
-    w.integer(slot);
-    w.text(" loaded into RAM: ");
-    w.integer(static_cast<std::int64_t>(events));
-    w.text(" events");
+    ::sim::writeParts(out, "flash slot ", slot, " loaded into RAM: ", events, " events");
 }
 inline std::string emptySlot(int slot) {
     return "flash slot " + std::to_string(slot) + " holds nothing; nothing run";
