@@ -39,6 +39,8 @@ enum StateHole : std::uint8_t {
     STATE_VALUE_HOLE = 1, // the first of the model's values, in their order
 };
 constexpr std::size_t STATE_SHAPE_VALUES = 24; // the most values a state line shows
+constexpr std::size_t MOST_SHAPE_HOLES =
+    std::max(COMMAND_SHAPE_HOLES, std::size_t{STATE_VALUE_HOLE} + STATE_SHAPE_VALUES);
 
 // What a command shape is made from but its values.
 struct CommandShapeKey {

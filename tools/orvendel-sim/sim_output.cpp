@@ -70,16 +70,6 @@ void appendHumanFields(std::string &out, const Fields &fields) {
     }
 }
 
-void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
-    out += l.laser ? std::string_view("[laser ") : std::string_view("[listener ");
-    appendInteger(out, l.laser ? *l.laser : l.index);
-    out += ']';
-    if (conn > 0) {
-        out += std::string_view(" conn ");
-        appendInteger(out, conn);
-    }
-}
-
 // The room of a line's prefix: two labels and two numbers.
 constexpr std::size_t PREFIX_ROOM = 24 + 2 * LineWriter::NUMBER_ROOM;
 
@@ -91,6 +81,11 @@ template <class Writer> void writePrefix(Writer &w, const ListenerLabel &l, int 
         w.text(" conn ");
         w.integer(conn);
     }
+}
+
+void appendPrefix(std::string &out, const ListenerLabel &l, int conn) {
+    LineWriter w(out, PREFIX_ROOM);
+    writePrefix(w, l, conn);
 }
 
 // The most a state value takes when written.
@@ -221,6 +216,25 @@ void SimOutput::addLabel(const ListenerLabel &l, int conn) {
     }
     if (conn > 0)
         add("conn", std::int64_t{conn});
+}
+
+void SimOutput::addShapeLabel(const ListenerLabel &l, bool withConn, std::size_t connHole) {
+    addLabel(l, 0);
+    if (withConn)
+        add("conn", JsonHole{connHole});
+}
+
+template <class Key>
+bool SimOutput::writeShape(LineShape<Key> &shape, const Key &key, std::size_t holes,
+                           std::size_t connHole) {
+    std::array<std::size_t, MOST_SHAPE_HOLES> holeAt;
+    holeAt.fill(NO_HOLE);
+    shape.set = false;
+    shape.key = key;
+    shape.text.clear();
+    appendJsonObject(shape.text, members_, holeAt.data(), &keyOrders_, JsonKeys::Lasting);
+    return shape.placeHoles(holeAt.data(), holes,
+                            key.withConn ? std::nullopt : std::optional<std::size_t>(connHole));
 }
 
 namespace {
@@ -513,16 +527,8 @@ struct FieldNumber {
 // told.
 bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const ListenerLabel &l,
                           const DecodedCommand &cmd) {
-    std::size_t holeAt[COMMAND_SHAPE_HOLES];
-    std::fill(std::begin(holeAt), std::end(holeAt), NO_HOLE);
     beginJson("command");
-    add("listener", std::int64_t{l.index});
-    if (l.laser) {
-        add("laser", std::int64_t{*l.laser});
-        add("laserName", std::string_view(l.laserName));
-    }
-    if (key.withConn)
-        add("conn", JsonHole{CONN_HOLE});
+    addShapeLabel(l, key.withConn, CONN_HOLE);
     add("event", cmd.event);
     add("offset", JsonHole{OFFSET_HOLE});
     add("opcode", std::int64_t{cmd.opcode});
@@ -531,12 +537,7 @@ bool SimOutput::makeShape(CommandShape &shape, const CommandShapeKey &key, const
     std::size_t field = FIELD_HOLE;
     forEachCommandField(cmd,
                         [this, &field](std::string_view k, auto) { add(k, JsonHole{field++}); });
-    shape.set = false;
-    shape.key = key;
-    shape.text.clear();
-    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    return shape.placeHoles(holeAt, field,
-                            key.withConn ? std::nullopt : std::optional<std::size_t>(CONN_HOLE));
+    return writeShape(shape, key, field, CONN_HOLE);
 }
 
 void SimOutput::streamError(const ListenerLabel &l, int conn, const StreamError &error) {
@@ -740,24 +741,11 @@ struct StateValue {
 // cannot be told.
 bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                           const ControllerModel &model) {
-    std::size_t holeAt[STATE_VALUE_HOLE + STATE_SHAPE_VALUES];
-    std::fill(std::begin(holeAt), std::end(holeAt), NO_HOLE);
     beginJson("state");
-    add("listener", std::int64_t{l.index});
-    if (l.laser) {
-        add("laser", std::int64_t{*l.laser});
-        add("laserName", std::string_view(l.laserName));
-    }
-    if (key.withConn)
-        add("conn", JsonHole{STATE_CONN_HOLE});
+    addShapeLabel(l, key.withConn, STATE_CONN_HOLE);
     std::size_t id = STATE_VALUE_HOLE;
     model.forEachStateValue([this, &id](std::string_view k, auto) { add(k, JsonHole{id++}); });
-    shape.set = false;
-    shape.key = key;
-    shape.text.clear();
-    appendJsonObject(shape.text, members_, holeAt, &keyOrders_, JsonKeys::Lasting);
-    return shape.placeHoles(
-        holeAt, id, key.withConn ? std::nullopt : std::optional<std::size_t>(STATE_CONN_HOLE));
+    return writeShape(shape, key, id, STATE_CONN_HOLE);
 }
 
 // The state line into `out`, which is empty, with holes for its two counts.

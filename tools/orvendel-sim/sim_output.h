@@ -96,6 +96,12 @@ class SimOutput {
     void beginJson(std::string_view kind);
     void add(std::string_view key, JsonMember::Value value) { members_.push_back({key, value}); }
     void addLabel(const ListenerLabel &l, int conn);
+    // A shape's label, its connection's number left out as the hole `connHole`.
+    void addShapeLabel(const ListenerLabel &l, bool withConn, std::size_t connHole);
+    // Writes the members gathered for a shape into it, with every value left
+    // out, and places its `holes` holes; false when a value's place cannot be told.
+    template <class Key>
+    bool writeShape(LineShape<Key> &shape, const Key &key, std::size_t holes, std::size_t connHole);
     // A model note's fields; whether all their keys are texts that stay
     // where they lie (the model's own).
     bool addNoteFields(const Fields &fields);
