@@ -145,9 +145,14 @@ class NumberSink {
 
 template <class Out> void appendJsonNumberTo(Out &out, double value);
 
+// A whole number JSON shows without a point: every integer up to 2^53 is
+// exact.
+bool exactInteger(double value) {
+    return std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT;
+}
+
 template <class W> void writeJsonNumber(W &w, double value) {
-    if (std::isfinite(value) && std::trunc(value) == value &&
-        std::fabs(value) <= EXACT_INTEGER_LIMIT) {
+    if (std::isfinite(value) && exactInteger(value)) {
         w.integer(static_cast<std::int64_t>(value)); // -0 too is written "0"
         return;
     }
@@ -156,21 +161,11 @@ template <class W> void writeJsonNumber(W &w, double value) {
     w.text(text.view());
 }
 
-// Where a member goes: the first eight bytes of its key as one number that
-// sorts as the key does, and its place among the members.
+// Where a member goes: its key's sort prefix and its place among the members.
 struct SortEntry {
     std::uint64_t prefix;
     std::size_t index;
 };
-
-std::uint64_t sortPrefix(std::string_view key) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), sizeof bytes));
-    std::uint64_t prefix = 0;
-    for (const unsigned char b : bytes)
-        prefix = (prefix << 8) | b;
-    return prefix;
-}
 
 // Stable, and quick on the few dozen members of an object.
 void sortByKey(const std::vector<JsonMember> &members, std::span<SortEntry> order) {
@@ -180,7 +175,7 @@ void sortByKey(const std::vector<JsonMember> &members, std::span<SortEntry> orde
         return members[a.index].key < members[b.index].key;
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const SortEntry moving{sortPrefix(members[i].key), i};
+        const SortEntry moving{keySortPrefix(members[i].key), i};
         std::size_t j = i;
         for (; j > 0 && before(moving, order[j - 1]); --j)
             order[j] = order[j - 1];
@@ -413,10 +408,6 @@ void appendJsonObject(std::string &out, const std::vector<JsonMember> &members, 
     writeMembers(w, members, order, holeAt);
 }
 
-void writeJsonNumberText(LineWriter &w, double value) {
-    writeJsonNumber(w, value);
-}
-
 void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes) {
     writeHex(w, bytes);
 }
@@ -469,14 +460,12 @@ template <class Out> void appendJsonNumberTo(Out &out, double value) {
         out += std::string_view("null");
         return;
     }
-    if (std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT) {
+    if (exactInteger(value)) {
         std::array<char, 24> digits; // -0 too is written "0"
-        out += std::string_view(
-            digits.data(),
-            static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(),
-                                                   static_cast<std::int64_t>(value))
-                                         .ptr -
-                                     digits.data()));
+        const char *end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                        static_cast<std::int64_t>(value))
+                              .ptr;
+        out += std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data()));
         return;
     }
     appendShortest(out, value);

@@ -32,6 +32,16 @@ struct JsonNumberText {
     std::string_view text;
 };
 
+// A key's first eight bytes as one number that sorts as they do: keys mostly
+// differ within them, and a compare of two numbers is far cheaper than one of
+// texts. Keys are sorted by it first, then by the rest.
+constexpr std::uint64_t keySortPrefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
 // One member of an object being written; the texts it refers to must outlive
 // the write.
 struct JsonMember {
@@ -91,9 +101,8 @@ class OutputBuffer;
 using LineWriter = BasicLineWriter<std::string>;
 using BufferWriter = BasicLineWriter<OutputBuffer>;
 
-// The same texts through a line writer with room for them: a JSON number
-// (at most 48 bytes) and hex pairs (three bytes a byte).
-void writeJsonNumberText(LineWriter &w, double value);
+// The same texts through a line writer with room for them: hex pairs (three
+// bytes a byte).
 void writeHexText(LineWriter &w, std::span<const std::uint8_t> bytes);
 void writeHexText(BufferWriter &w, std::span<const std::uint8_t> bytes);
 // A JSON string, quotes and escapes included (at most six bytes a byte and two).

@@ -21,20 +21,10 @@ enum class Own { Change, Conn, Event, Kind, Laser, LaserName, Listener, Text, En
 constexpr std::array<std::string_view, 8> OWN_KEYS = {"change", "conn",      "event",    "kind",
                                                       "laser",  "laserName", "listener", "text"};
 
-// A key's first eight bytes as one number that sorts as they do: the line's
-// keys mostly differ within them, and a compare of two numbers is far cheaper
-// than a compare of texts.
-constexpr std::uint64_t keyPrefix(std::string_view key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
-}
-
 constexpr std::array<std::uint64_t, OWN_KEYS.size()> OWN_PREFIXES = [] {
     std::array<std::uint64_t, OWN_KEYS.size()> prefixes{};
     for (std::size_t i = 0; i < OWN_KEYS.size(); ++i)
-        prefixes[i] = keyPrefix(OWN_KEYS[i]);
+        prefixes[i] = keySortPrefix(OWN_KEYS[i]);
     return prefixes;
 }();
 
@@ -148,7 +138,7 @@ bool appendModelLine(Out &out, const ListenerLabel &l, int conn, const ModelNote
     const std::size_t fieldCount = sortedFields(note.fields, fields);
     std::array<std::uint64_t, MOST_FIELDS> prefixes{};
     for (std::size_t i = 0; i < fieldCount; ++i)
-        prefixes[i] = keyPrefix(fields[i]->key);
+        prefixes[i] = keySortPrefix(fields[i]->key);
     BasicLineWriter<Out> w(out, roomOf(l, note));
     Line<BasicLineWriter<Out>> line{w, l, conn, note};
     std::size_t next = 0; // the next field
