@@ -70,15 +70,21 @@ template <std::size_t N> constexpr std::size_t partRoom(const char (&)[N]) {
 constexpr std::size_t partRoom(std::integral auto) {
     return LineWriter::NUMBER_ROOM;
 }
+inline std::size_t partRoom(std::string_view text) {
+    return text.size();
+}
 template <std::size_t N> void writePart(LineWriter &w, const char (&text)[N]) {
     w.text(std::string_view(text, N - 1));
 }
 void writePart(LineWriter &w, std::integral auto value) {
     w.integer(static_cast<std::int64_t>(value));
 }
+inline void writePart(LineWriter &w, std::string_view text) {
+    w.text(text);
+}
 } // namespace detail
 
-// `out` made anew of literal texts and integers in turn, in one writer: the
+// `out` made anew of texts and integers in turn, in one writer: the
 // model's notes and sweep texts are written over strings they keep, as often
 // as a sequence runs.
 template <class... Parts> void writeParts(std::string &out, const Parts &...parts) {

@@ -23,11 +23,7 @@ inline constexpr char kDroppingRest[] = "the rest of the connection is dropped";
 // through one writer: a piece is a copy, with no call into the library for
 // each.
 inline void cleared(std::string &out, std::size_t dropped) {
-    out.clear();
-    ::sim::LineWriter w(out, 40 + ::sim::LineWriter::NUMBER_ROOM);
-    w.text("event list cleared (");
-    w.integer(static_cast<std::int64_t>(dropped));
-    w.text(" events dropped)");
+    ::sim::writeParts(out, "event list cleared (", dropped, " events dropped)");
 }
 // A frequency to the Hz (six decimals), trailing zeros dropped: "3000",
 // "2000.099998".
@@ -105,16 +101,10 @@ inline std::string ignoredCommand(std::string_view name, const std::string &prob
     return std::string(name) + " ignored: " + problem;
 }
 inline void executed(std::string &out, std::string_view name) {
-    out.clear();
-    ::sim::LineWriter w(out, 18 + name.size());
-    w.text("executed at once: ");
-    w.text(name);
+    ::sim::writeParts(out, "executed at once: ", name);
 }
 inline void skippedInSequence(std::string &out, std::string_view name) {
-    out.clear();
-    ::sim::LineWriter w(out, 34 + name.size());
-    w.text(name);
-    w.text(" inside the event list is not run");
+    ::sim::writeParts(out, name, " inside the event list is not run");
 }
 inline std::string eventListFull(std::size_t capacity) {
     return "event list full (" + std::to_string(capacity) + " events); " + kDroppingRest;
