@@ -140,9 +140,7 @@ void LaserRecordPage::addEndings() {
         ending_->setToolTip(ending_->currentData(Qt::ToolTipRole).toString());
     };
     connect(ending_, &QComboBox::currentIndexChanged, this, showTip);
-    // What controllers.json holds for the loaded record's host:port.
-    const TcpEnding loaded = deliveryEndingFor(laserText(loaded_.host), loaded_.port);
-    ending_->setCurrentIndex(ending_->findData(static_cast<int>(loaded)));
+    showFileEnding(loaded_); // what controllers.json holds for the loaded record
     showTip();
     connect(ending_, &QComboBox::currentIndexChanged, this,
             [this] { endingPicked_ = endingPicked_ || !following_; });
@@ -154,11 +152,14 @@ void LaserRecordPage::addEndings() {
 void LaserRecordPage::followController() {
     if (endingPicked_)
         return;
-    const LaserProperty r = read().record;
     following_ = true;
-    ending_->setCurrentIndex(
-        ending_->findData(static_cast<int>(deliveryEndingFor(laserText(r.host), r.port))));
+    showFileEnding(read().record);
     following_ = false;
+}
+
+void LaserRecordPage::showFileEnding(const LaserProperty &r) {
+    const TcpEnding held = deliveryEndingFor(laserText(r.host), r.port);
+    ending_->setCurrentIndex(ending_->findData(static_cast<int>(held)));
 }
 
 TcpEnding LaserRecordPage::ending() const {

@@ -54,6 +54,8 @@ class LaserRecordPage : public QWidget {
     QWidget *fieldWidget(LaserField f) const;
     void addEndings();
     void followController();
+    // Shows the ending controllers.json holds for the record's host:port.
+    void showFileEnding(const LaserProperty &r);
     void addChoices(QComboBox *box, const int *choices, std::size_t count, int loaded);
     void showFlags();
 
