@@ -12,7 +12,6 @@ namespace {
 // descriptors, the signal watcher's pair, the laser file while it is read,
 // and a margin for what Qt opens on its own.
 constexpr std::uint64_t RESERVED_DESCRIPTORS = 32;
-constexpr int MOST_CONNECTIONS = 1000000; // as --max-connections allows
 
 } // namespace
 
@@ -26,7 +25,7 @@ int connectionCap(std::uint64_t descriptorLimit, std::size_t listeners, int perC
         return 1;
     const std::uint64_t share =
         (descriptorLimit - kept) / (listeners * static_cast<std::uint64_t>(perConnection));
-    return static_cast<int>(std::clamp<std::uint64_t>(share, 1, MOST_CONNECTIONS));
+    return static_cast<int>(std::clamp<std::uint64_t>(share, 1, MAX_CONNECTIONS));
 }
 
 std::uint64_t descriptorLimit() {

@@ -7,6 +7,10 @@
 
 namespace sim {
 
+// The most connections a listener may hold, with --max-connections or by
+// default: beyond any descriptor limit.
+inline constexpr int MAX_CONNECTIONS = 1000000;
+
 // Descriptors a connection holds: its socket, and with --close-delay or
 // --reset-after-read a second one that keeps our side open past Qt's close.
 int descriptorsPerConnection(bool heldOpen);

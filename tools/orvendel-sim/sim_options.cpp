@@ -1,5 +1,6 @@
 #include "tools/orvendel-sim/sim_options.h"
 
+#include "tools/orvendel-sim/connection_budget.h"
 #include "tools/orvendel-sim/messages.h"
 
 #include <QCommandLineParser>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int MAX_DELAY_MS = 600000;          // --accept-delay and --close-delay
 constexpr int MAX_IDLE_TIMEOUT_MS = 86400000; // --idle-timeout: a day
-constexpr int MAX_CONNECTIONS = 1000000;      // --max-connections: beyond any descriptor limit
 
 const char *const DESCRIPTION = R"(
 Stands in for the laser offset-lock controllers: a TCP server that takes the
