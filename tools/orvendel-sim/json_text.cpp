@@ -2,6 +2,7 @@
 
 #include "tools/orvendel-sim/hash_mix.h"
 #include "tools/orvendel-sim/line_writer.h"
+#include "tools/orvendel-sim/shortest_text.h"
 
 #include <algorithm>
 #include <array>
@@ -84,10 +85,10 @@ template <class Out> void appendFixed(Out &out, std::string_view digits, int poi
 template <class Out> void appendShortest(Out &out, double value) {
     if (std::fabs(value) < EXACT_INTEGER_LIMIT) {
         // Below 2^53 a value that is not whole has its point among its
-        // digits, and to_chars makes this very choice itself: one call, with
-        // no exponent to read back.
-        std::array<char, 40> plain;
-        const auto end = std::to_chars(plain.data(), plain.data() + plain.size(), value).ptr;
+        // digits, and to_chars' shortest form makes this very choice itself:
+        // one call, with no exponent to read back.
+        std::array<char, SHORTEST_ROOM> plain;
+        const char *end = writeShortest(plain.data(), value);
         out += std::string_view(plain.data(), static_cast<std::size_t>(end - plain.data()));
         return;
     }

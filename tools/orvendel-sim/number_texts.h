@@ -5,10 +5,10 @@
 #pragma once
 
 #include "tools/orvendel-sim/json_text.h"
+#include "tools/orvendel-sim/shortest_text.h"
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,8 +44,8 @@ class NumberTexts {
         if (form == Form::Json) {
             appendJsonNumber(e.text, value);
         } else {
-            char digits[32];
-            e.text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+            char digits[SHORTEST_ROOM];
+            e.text.assign(digits, writeShortest(digits, value));
         }
         return e.text;
     }

@@ -5,11 +5,11 @@
 #include "tools/orvendel-sim/messages.h"
 #include "tools/orvendel-sim/model_line.h"
 #include "tools/orvendel-sim/printable.h"
+#include "tools/orvendel-sim/shortest_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <type_traits>
 #include <unistd.h>
 
@@ -32,9 +32,8 @@ JsonMember::Value memberValue(const FieldValue &value) {
 }
 
 void appendNumber(std::string &out, double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    char buffer[SHORTEST_ROOM];
+    out.append(buffer, writeShortest(buffer, value));
 }
 
 void appendText(std::string &out, bool value) {

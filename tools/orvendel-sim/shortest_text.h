@@ -1,0 +1,107 @@
+// The shortest text that reads back as a double, byte for byte what
+// std::to_chars(first, last, value) writes: its shortest digits in fixed or
+// scientific notation, whichever is shorter, fixed on a tie. The digits come
+// from Dragonbox, which finds them in a fraction of the library's time; a
+// JSON line of a varied RAM load holds a new frequency nearly every time.
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dragonbox/dragonbox.h>
+#include <limits>
+
+namespace sim {
+
+// The most the text of any double takes ("-2.2250738585072014e-308").
+inline constexpr std::size_t SHORTEST_ROOM = 24;
+
+namespace detail {
+
+inline constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
+                                      "25262728293031323334353637383940414243444546474849"
+                                      "50515253545556575859606162636465666768697071727374"
+                                      "75767778798081828384858687888990919293949596979899";
+
+// The decimal digits of `v`, ending at `end`; returns where they start.
+inline char *digitsBefore(char *end, std::uint64_t v) {
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * v, 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+inline char *writeFixed(char *out, const char *digits, int n, int point) {
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', static_cast<std::size_t>(-point));
+        out += -point;
+        std::memcpy(out, digits, static_cast<std::size_t>(n));
+        return out + n;
+    }
+    if (point < n) {
+        std::memcpy(out, digits, static_cast<std::size_t>(point));
+        out[point] = '.';
+        std::memcpy(out + point + 1, digits + point, static_cast<std::size_t>(n - point));
+        return out + n + 1;
+    }
+    std::memcpy(out, digits, static_cast<std::size_t>(n));
+    std::memset(out + n, '0', static_cast<std::size_t>(point - n));
+    return out + point;
+}
+
+inline char *writeScientific(char *out, const char *digits, int n, int exponent) {
+    *out++ = digits[0];
+    if (n > 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
+        out += n - 1;
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 100)
+        *out++ = static_cast<char>('0' + e / 100);
+    std::memcpy(out, DIGIT_PAIRS + 2 * (e % 100), 2);
+    return out + 2;
+}
+
+} // namespace detail
+
+// Writes the text of `value` at `out`, which has SHORTEST_ROOM bytes, and
+// returns its end.
+inline char *writeShortest(char *out, double value) {
+    // Zero, subnormals, not-finite values and those from 2^53 up, whose fixed
+    // text is their exact whole value rather than padded digits, are the
+    // library's: none of them is a frequency or a step.
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= std::numeric_limits<double>::min() && magnitude < 0x1p53))
+        return std::to_chars(out, out + SHORTEST_ROOM, value).ptr;
+    const auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore);
+    if (value < 0)
+        *out++ = '-';
+    std::array<char, 20> room;
+    const char *digits = detail::digitsBefore(room.data() + room.size(), decimal.significand);
+    const int n = static_cast<int>(room.data() + room.size() - digits);
+    const int point = decimal.exponent + n; // the decimal point's place after the first digit
+    const int exponent = point - 1;
+    const int exponentLength = (exponent <= -100 || exponent >= 100) ? 3 : 2;
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + exponentLength;
+    const int fixedLength = point <= 0 ? 2 - point + n : (point < n ? n + 1 : point);
+    if (fixedLength <= scientificLength)
+        return detail::writeFixed(out, digits, n, point);
+    return detail::writeScientific(out, digits, n, exponent);
+}
+
+} // namespace sim
