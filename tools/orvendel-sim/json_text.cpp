@@ -81,17 +81,10 @@ template <class Out> void appendFixed(Out &out, std::string_view digits, int poi
     }
 }
 
-// Shortest round-trip digits in whichever notation is shorter, fixed on a tie.
-template <class Out> void appendShortest(Out &out, double value) {
-    if (std::fabs(value) < EXACT_INTEGER_LIMIT) {
-        // Below 2^53 a value that is not whole has its point among its
-        // digits, and to_chars' shortest form makes this very choice itself:
-        // one call, with no exponent to read back.
-        std::array<char, SHORTEST_ROOM> plain;
-        const char *end = writeShortest(plain.data(), value);
-        out += std::string_view(plain.data(), static_cast<std::size_t>(end - plain.data()));
-        return;
-    }
+// Shortest round-trip digits in whichever notation is shorter, fixed on a tie,
+// for a value from 2^53 up: its fixed text is its digits padded with zeros,
+// not the whole number to_chars writes.
+template <class Out> void appendLargeShortest(Out &out, double value) {
     std::array<char, 40> sci;
     const auto end =
         std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)
@@ -144,22 +137,15 @@ class NumberSink {
     std::size_t size_ = 0;
 };
 
-template <class Out> void appendJsonNumberTo(Out &out, double value);
-
 // A whole number JSON shows without a point: every integer up to 2^53 is
 // exact.
 bool exactInteger(double value) {
     return std::trunc(value) == value && std::fabs(value) <= EXACT_INTEGER_LIMIT;
 }
 
-template <class W> void writeJsonNumber(W &w, double value) {
-    if (std::isfinite(value) && exactInteger(value)) {
-        w.integer(static_cast<std::int64_t>(value)); // -0 too is written "0"
-        return;
-    }
-    NumberSink text;
-    appendJsonNumberTo(text, value);
-    w.text(text.view());
+template <class W> void writeJsonNumberTo(W &w, double value) {
+    std::array<char, JSON_NUMBER_ROOM> text;
+    w.text(std::string_view(text.data(), writeJsonNumber(text.data(), value)));
 }
 
 // Where a member goes: its key's sort prefix and its place among the members.
@@ -284,7 +270,7 @@ template <class W> struct ValueWriter {
     std::size_t *holeAt;
     void operator()(bool b) const { w.text(b ? "true" : "false"); }
     void operator()(std::int64_t i) const { w.integer(i); }
-    void operator()(double d) const { writeJsonNumber(w, d); }
+    void operator()(double d) const { writeJsonNumberTo(w, d); }
     void operator()(std::string_view s) const { writeJsonString(w, s); }
     void operator()(HexText h) const {
         w.ch('"');
@@ -454,28 +440,27 @@ void appendInteger(std::string &out, std::int64_t value) {
     out.append(buffer.data(), end);
 }
 
-namespace {
-
-template <class Out> void appendJsonNumberTo(Out &out, double value) {
+char *writeJsonNumber(char *out, double value) {
     if (!std::isfinite(value)) {
-        out += std::string_view("null");
-        return;
+        std::memcpy(out, "null", 4);
+        return out + 4;
     }
-    if (exactInteger(value)) {
-        std::array<char, 24> digits; // -0 too is written "0"
-        const char *end = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                        static_cast<std::int64_t>(value))
-                              .ptr;
-        out += std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data()));
-        return;
+    if (exactInteger(value)) // -0 too is written "0"
+        return std::to_chars(out, out + JSON_NUMBER_ROOM, static_cast<std::int64_t>(value)).ptr;
+    if (std::fabs(value) < EXACT_INTEGER_LIMIT) {
+        // Below 2^53 a value that is not whole has its point among its
+        // digits, and to_chars' shortest form makes this very choice itself.
+        return writeShortest(out, value);
     }
-    appendShortest(out, value);
+    NumberSink text;
+    appendLargeShortest(text, value);
+    std::memcpy(out, text.view().data(), text.view().size());
+    return out + text.view().size();
 }
 
-} // namespace
-
 void appendJsonNumber(std::string &out, double value) {
-    appendJsonNumberTo(out, value);
+    std::array<char, JSON_NUMBER_ROOM> text;
+    out.append(text.data(), writeJsonNumber(text.data(), value));
 }
 
 } // namespace sim

@@ -112,6 +112,12 @@ void writeJsonStringText(BufferWriter &w, std::string_view text);
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);
 void appendJsonNumber(std::string &out, double value);
+// The most a JSON number's text takes: a double's shortest text in either
+// notation, or a whole number's digits.
+inline constexpr std::size_t JSON_NUMBER_ROOM = 32;
+// Writes the JSON text of `value` at `out`, which has JSON_NUMBER_ROOM bytes,
+// and returns its end.
+char *writeJsonNumber(char *out, double value);
 void appendInteger(std::string &out, std::int64_t value);
 void appendHex(std::string &out, std::span<const std::uint8_t> bytes);
 

@@ -7,10 +7,10 @@
 #include "tools/orvendel-sim/json_text.h"
 #include "tools/orvendel-sim/shortest_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace sim {
@@ -28,7 +28,7 @@ class NumberTexts {
         for (Entry &e : entries_) {
             if (e.set && e.bits == bits && e.form == form) {
                 e.askedAt = asked_;
-                return e.text;
+                return e.view();
             }
             if (e.askedAt < oldest->askedAt)
                 oldest = &e;
@@ -40,14 +40,10 @@ class NumberTexts {
         e.bits = bits;
         e.form = form;
         e.askedAt = asked_;
-        e.text.clear();
-        if (form == Form::Json) {
-            appendJsonNumber(e.text, value);
-        } else {
-            char digits[SHORTEST_ROOM];
-            e.text.assign(digits, writeShortest(digits, value));
-        }
-        return e.text;
+        char *end = form == Form::Json ? writeJsonNumber(e.text.data(), value)
+                                       : writeShortest(e.text.data(), value);
+        e.size = static_cast<std::uint8_t>(end - e.text.data());
+        return e.view();
     }
 
   private:
@@ -56,7 +52,9 @@ class NumberTexts {
         std::uint64_t bits = 0; // -0 and 0 apart, like their texts
         Form form = Form::Plain;
         std::uint64_t askedAt = 0; // when last asked for
-        std::string text;
+        std::array<char, std::max(JSON_NUMBER_ROOM, SHORTEST_ROOM)> text;
+        std::uint8_t size = 0;
+        std::string_view view() const { return {text.data(), size}; }
     };
     static constexpr std::size_t ENTRIES = 4; // a line holds at most two doubles
     std::array<Entry, ENTRIES> entries_;
