@@ -58,10 +58,17 @@ struct CommandShapeKey {
 struct StateShapeKey {
     bool withConn = false;
     std::uint8_t valueCount = 0;
-    std::array<const char *, STATE_SHAPE_VALUES> valueKeys{}; // texts of static storage
+    // Texts of static storage; only the first valueCount are set: a key is
+    // made for every new state line, and most show about half of the most.
+    std::array<const char *, STATE_SHAPE_VALUES> valueKeys;
     ListenerLabel label;
 
-    bool operator==(const StateShapeKey &) const = default;
+    bool operator==(const StateShapeKey &other) const {
+        return withConn == other.withConn && valueCount == other.valueCount &&
+               std::equal(valueKeys.begin(), valueKeys.begin() + valueCount,
+                          other.valueKeys.begin()) &&
+               label == other.label;
+    }
 };
 
 inline std::uint64_t shapeHash(const CommandShapeKey &key) {
@@ -72,11 +79,13 @@ inline std::uint64_t shapeHash(const CommandShapeKey &key) {
     return mixed(h, first);
 }
 
+// The keys summed, then mixed once: a chain of multiplies, one a key, took
+// longer than the rest of finding the shape.
 inline std::uint64_t shapeHash(const StateShapeKey &key) {
-    std::uint64_t h = key.valueCount;
+    std::uint64_t sum = 0;
     for (std::size_t i = 0; i < key.valueCount; ++i)
-        h = mixed(h, reinterpret_cast<std::uintptr_t>(key.valueKeys[i]));
-    return h;
+        sum += reinterpret_cast<std::uintptr_t>(key.valueKeys[i]);
+    return mixed(key.valueCount, sum);
 }
 
 // The runs of a shape's text between its values are copied in blocks of this

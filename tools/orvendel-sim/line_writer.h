@@ -38,9 +38,12 @@ template <class Out> class BasicLineWriter {
     // of a call for a run of a dozen bytes. Both `from` and the room must
     // reach a block beyond the `n` bytes.
     template <std::size_t Block> void blocks(const char *from, std::size_t n) {
+        // Through a local: a byte written through the member's pointer might
+        // be the member, so the compiler would read it again for each block.
+        char *const to = at_;
         for (std::size_t i = 0; i < n; i += Block)
-            std::memcpy(at_ + i, from + i, Block);
-        at_ += n;
+            std::memcpy(to + i, from + i, Block);
+        at_ = to + n;
     }
     void ch(char c) { *at_++ = c; }
     void integer(std::int64_t value) {
