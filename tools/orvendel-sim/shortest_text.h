@@ -25,18 +25,35 @@ inline constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192
                                       "50515253545556575859606162636465666768697071727374"
                                       "75767778798081828384858687888990919293949596979899";
 
-// The decimal digits of `v`, ending at `end`; returns where they start.
+// Writes the four digits of `x` (below 10,000), leading zeros included, at `at`.
+inline void fourDigits(char *at, std::uint32_t x) {
+    std::memcpy(at, DIGIT_PAIRS + 2 * (x / 100), 2);
+    std::memcpy(at + 2, DIGIT_PAIRS + 2 * (x % 100), 2);
+}
+
+// The decimal digits of `v`, ending at `end`; returns where they start. Eight
+// at a time in 32-bit parts: a 64-bit division by a constant costs about twice
+// a 32-bit one, and the two halves of eight digits are written side by side.
 inline char *digitsBefore(char *end, std::uint64_t v) {
-    while (v >= 100) {
-        end -= 2;
-        std::memcpy(end, DIGIT_PAIRS + 2 * (v % 100), 2);
-        v /= 100;
+    constexpr std::uint64_t EIGHT_DIGITS = 100000000;
+    while (v >= EIGHT_DIGITS) {
+        const auto low = static_cast<std::uint32_t>(v % EIGHT_DIGITS);
+        v /= EIGHT_DIGITS;
+        end -= 8;
+        fourDigits(end, low / 10000);
+        fourDigits(end + 4, low % 10000);
     }
-    if (v >= 10) {
+    auto u = static_cast<std::uint32_t>(v);
+    while (u >= 100) {
         end -= 2;
-        std::memcpy(end, DIGIT_PAIRS + 2 * v, 2);
+        std::memcpy(end, DIGIT_PAIRS + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * u, 2);
     } else {
-        *--end = static_cast<char>('0' + v);
+        *--end = static_cast<char>('0' + u);
     }
     return end;
 }
