@@ -88,6 +88,7 @@ ModelNote &ControllerModel::note(std::string_view change, std::initializer_list<
         notes_.emplace_back();
     ModelNote &n = notes_[noteCount_++];
     n.change.assign(change);
+    n.varying = false;
     // Field by field over the note's own: the same few keys come again and again.
     n.fields.resize(fields.size());
     auto f = n.fields.begin();
@@ -194,7 +195,10 @@ void ControllerModel::startSequence(ApplyResult &result) {
     }
     // Written once the events have run, for what they made of the lock. Notes
     // added while running may have moved the started one.
-    msg::sim::started(notes_[startedAt].text, events, lockSide());
+    ModelNote &started = notes_[startedAt];
+    const std::optional<msg::sim::LockSide> lock = lockSide();
+    msg::sim::started(started.text, events, lock);
+    started.varying = lock.has_value();
     result.deviceChanged = true;
 }
 

@@ -65,6 +65,9 @@ struct ModelNote {
     std::string change;
     std::string text;
     Fields fields;
+    // Tells what varied RAM loads change every time (a lock frequency), so
+    // that a kept line of it would be written over before it came again.
+    bool varying = false;
 };
 
 struct ApplyResult {

@@ -585,21 +585,14 @@ void SimOutput::closed(const ListenerLabel &l, int conn, const CloseInfo &info) 
 
 void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &note) {
     if (mode_ == OutputMode::JsonLines) {
-        const NoteLineCache::Found kept = noteLines_.find(l, conn, note);
-        if (kept.line) {
+        if (note.varying) {
+            writeNewJsonNote(l, conn, note);
+        } else if (const NoteLineCache::Found kept = noteLines_.find(l, conn, note); kept.line) {
             buffer_.append(*kept.line);
-        } else if (const std::size_t start = buffer_.size();
-                   appendJsonModelLine(buffer_, l, conn, note)) {
-            noteLines_.keep(kept.slot, l, conn, note, buffer_.view().substr(start));
         } else {
-            beginJson("model");
-            addLabel(l, conn);
-            add("change", std::string_view(note.change));
-            add("text", std::string_view(note.text));
-            const bool lasting = addNoteFields(note.fields);
-            writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
-            buffer_.append(noteLines_.keep(kept.slot, l, conn, note, line_));
-            line_.clear();
+            const std::size_t start = buffer_.size();
+            writeNewJsonNote(l, conn, note);
+            noteLines_.keep(kept.slot, l, conn, note, buffer_.view().substr(start));
         }
         if (!writer_)
             buffer_.push('\n');
@@ -612,6 +605,21 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
             w.ch('\n');
     }
     lineWritten();
+}
+
+// The model line written anew into the buffer: by its own writer, or member
+// by member when that cannot tell its key order.
+void SimOutput::writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNote &note) {
+    if (appendJsonModelLine(buffer_, l, conn, note))
+        return;
+    beginJson("model");
+    addLabel(l, conn);
+    add("change", std::string_view(note.change));
+    add("text", std::string_view(note.text));
+    const bool lasting = addNoteFields(note.fields);
+    writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
+    buffer_.append(line_);
+    line_.clear();
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {

@@ -107,6 +107,7 @@ class SimOutput {
     bool addNoteFields(const Fields &fields);
     // Keys of the simulator's own literals, unless told otherwise.
     void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
+    void writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNote &note);
     void endLine(Urgency urgency);
     // Ends a line written straight into the buffer, its line break included
     // unless lines go to a writer: the commonest lines need no more.
