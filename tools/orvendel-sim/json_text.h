@@ -112,9 +112,9 @@ void writeJsonStringText(BufferWriter &w, std::string_view text);
 // `text` is UTF-8; it is written as it is, escapes aside.
 void appendJsonString(std::string &out, std::string_view text);
 void appendJsonNumber(std::string &out, double value);
-// The most a JSON number's text takes: a double's shortest text in either
-// notation, or a whole number's digits.
-inline constexpr std::size_t JSON_NUMBER_ROOM = 32;
+// The room a JSON number's text is written in: a double's shortest text in
+// either notation, or a whole number's digits, and the blocks of the former.
+inline constexpr std::size_t JSON_NUMBER_ROOM = 48;
 // Writes the JSON text of `value` at `out`, which has JSON_NUMBER_ROOM bytes,
 // and returns its end.
 char *writeJsonNumber(char *out, double value);

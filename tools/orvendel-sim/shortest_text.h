@@ -15,8 +15,9 @@
 
 namespace sim {
 
-// The most the text of any double takes ("-2.2250738585072014e-308").
-inline constexpr std::size_t SHORTEST_ROOM = 24;
+// The room the text is written in: the longest text ("-2.2250738585072014e-308",
+// 24 bytes) and what its pieces, copied in whole blocks, may write beyond it.
+inline constexpr std::size_t SHORTEST_ROOM = 48;
 
 namespace detail {
 
@@ -58,32 +59,39 @@ inline char *digitsBefore(char *end, std::uint64_t v) {
     return end;
 }
 
+// The digits are copied in blocks of this size, read from a room that holds
+// them at the end of its first DIGITS_BLOCK bytes and as many again after
+// them: no call for a copy of a few bytes, whose length is new every time.
+constexpr std::size_t DIGITS_BLOCK = 20; // no shortest digits of a double are more
+using DigitsRoom = std::array<char, 2 * DIGITS_BLOCK>;
+
+// In fixed notation: `n` digits with the decimal point `point` places after
+// the first; the notation is shorter than the scientific one, so at most
+// three zeros come before the digits and five after them.
 inline char *writeFixed(char *out, const char *digits, int n, int point) {
     if (point <= 0) {
-        *out++ = '0';
-        *out++ = '.';
-        std::memset(out, '0', static_cast<std::size_t>(-point));
-        out += -point;
-        std::memcpy(out, digits, static_cast<std::size_t>(n));
-        return out + n;
+        std::memcpy(out, "0.000", 5);
+        std::memcpy(out + 2 - point, digits, DIGITS_BLOCK);
+        return out + 2 - point + n;
     }
+    std::memcpy(out, digits, DIGITS_BLOCK);
     if (point < n) {
-        std::memcpy(out, digits, static_cast<std::size_t>(point));
+        std::memcpy(out + point + 1, digits + point, DIGITS_BLOCK); // the fraction, moved on
         out[point] = '.';
-        std::memcpy(out + point + 1, digits + point, static_cast<std::size_t>(n - point));
         return out + n + 1;
     }
-    std::memcpy(out, digits, static_cast<std::size_t>(n));
-    std::memset(out + n, '0', static_cast<std::size_t>(point - n));
+    std::memcpy(out + n, "00000", 5);
     return out + point;
 }
 
 inline char *writeScientific(char *out, const char *digits, int n, int exponent) {
-    *out++ = digits[0];
+    out[0] = digits[0];
     if (n > 1) {
-        *out++ = '.';
-        std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
-        out += n - 1;
+        out[1] = '.';
+        std::memcpy(out + 2, digits + 1, DIGITS_BLOCK);
+        out += n + 1;
+    } else {
+        ++out;
     }
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
@@ -108,9 +116,10 @@ inline char *writeShortest(char *out, double value) {
     const auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore);
     if (value < 0)
         *out++ = '-';
-    std::array<char, 20> room;
-    const char *digits = detail::digitsBefore(room.data() + room.size(), decimal.significand);
-    const int n = static_cast<int>(room.data() + room.size() - digits);
+    detail::DigitsRoom room;
+    char *const digitsEnd = room.data() + detail::DIGITS_BLOCK;
+    const char *digits = detail::digitsBefore(digitsEnd, decimal.significand);
+    const int n = static_cast<int>(digitsEnd - digits);
     const int point = decimal.exponent + n; // the decimal point's place after the first digit
     const int exponent = point - 1;
     const int exponentLength = (exponent <= -100 || exponent >= 100) ? 3 : 2;
