@@ -1,9 +1,12 @@
+#include "tools/orvendel-sim/json_text.h"
+#include "tools/orvendel-sim/number_texts.h"
 #include "tools/orvendel-sim/shortest_text.h"
 
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -107,4 +110,45 @@ TEST(ShortestText, RandomValuesOfEveryKind) {
     for (int i = 0; i < 300000; ++i)
         values.push_back(static_cast<double>(typed(random)) / std::pow(10.0, i % 12));
     EXPECT_EQ(mismatches(values), 0);
+}
+
+// Values asked for again and again from a pool larger than the texts kept,
+// so that they drive each other out: every text is its own value's, and the
+// last four asked for stay valid, as a line's writer relies on.
+TEST(NumberTexts, EachTextIsItsValuesOwnAndTheLastFourStayValid) {
+    using Form = sim::NumberTexts::Form;
+    std::mt19937_64 random(7);
+    std::vector<double> pool;
+    for (int i = 0; i < 700; ++i)
+        pool.push_back(static_cast<double>(random() >> 20) / 0x1p28 * (i % 2 ? -1 : 1));
+    pool.push_back(0.0);
+    pool.push_back(-0.0);
+    pool.push_back(3000.0);
+    const auto expected = [](double v, Form form) {
+        std::string text;
+        if (form == Form::Json)
+            sim::appendJsonNumber(text, v);
+        else
+            text = libraryText(v);
+        return text;
+    };
+    sim::NumberTexts texts;
+    struct Asked {
+        std::string_view view;
+        std::string text;
+    };
+    std::deque<Asked> lastFour;
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double v = pool[random() % pool.size()];
+        const Form form = random() % 3 == 0 ? Form::Plain : Form::Json;
+        const std::string_view view = texts.text(v, form);
+        wrong += view != expected(v, form);
+        lastFour.push_back({view, expected(v, form)});
+        if (lastFour.size() > 4)
+            lastFour.pop_front();
+        for (const Asked &a : lastFour)
+            wrong += a.view != a.text;
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -1,9 +1,11 @@
-// The texts of the last few doubles written. A state line repeats the same
-// frequency line after line, a frequency command's line shows the frequency
-// its state line shows next, and writing a double's shortest text costs more
-// than the rest of the line.
+// The texts of the doubles written. A state line repeats the same frequency
+// line after line, a frequency command's line shows the frequency its state
+// line shows next, a load's scan step, interval and rate come back load after
+// load, and writing a double's shortest text costs more than the rest of the
+// line.
 #pragma once
 
+#include "tools/orvendel-sim/hash_mix.h"
 #include "tools/orvendel-sim/json_text.h"
 #include "tools/orvendel-sim/shortest_text.h"
 
@@ -12,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -26,7 +29,7 @@ class NumberTexts {
         ++asked_;
         Entry *oldest = &entries_[0];
         for (Entry &e : entries_) {
-            if (e.set && e.bits == bits && e.form == form) {
+            if (e.set() && e.text.bits == bits && e.text.form == form) {
                 e.askedAt = asked_;
                 return e.view();
             }
@@ -36,29 +39,50 @@ class NumberTexts {
         // The least recently asked for goes: a command's double found again
         // by its state line must not make room for that line's next one.
         Entry &e = *oldest;
-        e.set = true;
-        e.bits = bits;
-        e.form = form;
         e.askedAt = asked_;
-        char *end = form == Form::Json ? writeJsonNumber(e.text.data(), value)
-                                       : writeShortest(e.text.data(), value);
-        e.size = static_cast<std::uint8_t>(end - e.text.data());
+        e.text = made(value, bits, form);
         return e.view();
     }
 
   private:
-    struct Entry {
+    static constexpr std::size_t ROOM = std::max(JSON_NUMBER_ROOM, SHORTEST_ROOM);
+    struct Text {
         bool set = false;
         std::uint64_t bits = 0; // -0 and 0 apart, like their texts
         Form form = Form::Plain;
-        std::uint64_t askedAt = 0; // when last asked for
-        std::array<char, std::max(JSON_NUMBER_ROOM, SHORTEST_ROOM)> text;
         std::uint8_t size = 0;
-        std::string_view view() const { return {text.data(), size}; }
+        std::array<char, ROOM> bytes;
     };
+    struct Entry {
+        std::uint64_t askedAt = 0; // when last asked for
+        Text text;
+        bool set() const { return text.set; }
+        std::string_view view() const { return {text.bytes.data(), text.size}; }
+    };
+
+    // The text of `value` as made before, found by a hash of its bits, or
+    // made now in the place of the one that hashed alike.
+    const Text &made(double value, std::uint64_t bits, Form form) {
+        const std::uint64_t h = mixed(bits, static_cast<std::uint64_t>(form));
+        Text &t = made_[static_cast<std::size_t>(h >> (64 - MADE_BITS))];
+        if (t.set && t.bits == bits && t.form == form)
+            return t;
+        t.set = true;
+        t.bits = bits;
+        t.form = form;
+        char *end = form == Form::Json ? writeJsonNumber(t.bytes.data(), value)
+                                       : writeShortest(t.bytes.data(), value);
+        t.size = static_cast<std::uint8_t>(end - t.bytes.data());
+        return t;
+    }
+
     static constexpr std::size_t ENTRIES = 4; // a line holds at most two doubles
     std::array<Entry, ENTRIES> entries_;
     std::uint64_t asked_ = 0; // texts asked for so far
+    // Texts made, a few hundred: the distinct scan settings of a run, and
+    // room for the frequencies between them.
+    static constexpr int MADE_BITS = 8;
+    std::vector<Text> made_ = std::vector<Text>(std::size_t{1} << MADE_BITS);
 };
 
 } // namespace sim
