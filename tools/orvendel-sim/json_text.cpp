@@ -244,14 +244,29 @@ template <class W> void writeJsonString(W &w, std::string_view text) {
     w.ch('"');
 }
 
-template <class W> void writeHex(W &w, std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            w.ch(' ');
-        w.ch(digits[bytes[i] >> 4]);
-        w.ch(digits[bytes[i] & 0xF]);
+// The two hex digits of each byte value, in order, as a command's bytes are
+// shown.
+constexpr std::array<char, 512> HEX_PAIRS = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        pairs[2 * b] = digits[b >> 4];
+        pairs[2 * b + 1] = digits[b & 0xF];
     }
+    return pairs;
+}();
+
+// Through a pointer of its own, a pair at a time: a byte written through the
+// writer's might be the writer, which would be read again for each.
+template <class W> void writeHex(W &w, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return;
+    char *at = w.place(3 * bytes.size() - 1);
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i, at += 3) {
+        std::memcpy(at, HEX_PAIRS.data() + 2 * bytes[i], 2);
+        at[2] = ' ';
+    }
+    std::memcpy(at, HEX_PAIRS.data() + 2 * bytes.back(), 2);
 }
 
 // The most a member's value takes written.

@@ -46,6 +46,12 @@ template <class Out> class BasicLineWriter {
         at_ = to + n;
     }
     void ch(char c) { *at_++ = c; }
+    // The next `n` bytes, for the caller to fill through a pointer of its own.
+    char *place(std::size_t n) {
+        char *const at = at_;
+        at_ += n;
+        return at;
+    }
     void integer(std::int64_t value) {
         if (value >= 0 && value < 10) { // flags, indexes, counts: most numbers have one digit
             *at_++ = static_cast<char>('0' + value);
