@@ -21,7 +21,9 @@ constexpr double CLOCK_MHZ = 1000.0;
 
 // RAM loads, a scan list, flash saves and runs (an empty and a missing slot
 // among them), values no encoder makes, commands that act at once, and more
-// distinct commands than the output keeps lines of, all three times over.
+// distinct commands than the output keeps lines of (and state lines in a row
+// than it looks for before it rests its kept state lines), all three times
+// over.
 std::vector<std::uint8_t> mixedStream() {
     std::string hex;
     for (int round = 0; round < 3; ++round) {

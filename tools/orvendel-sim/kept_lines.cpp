@@ -41,8 +41,13 @@ const StateLine *StateLineCache::find(const ListenerLabel &l, int conn,
         const std::size_t i = (after_ + k) % ENTRIES;
         if (matches(entries_[i], l, conn, model)) {
             after_ = (i + 1) % ENTRIES;
+            missesInRow_ = 0;
             return &entries_[i].line;
         }
+    }
+    if (++missesInRow_ == MISSES_BEFORE_REST) {
+        missesInRow_ = 0;
+        restLeft_ = REST_LINES;
     }
     return nullptr;
 }

@@ -39,6 +39,17 @@ struct StateLine {
 
 class StateLineCache {
   public:
+    // Whether the next state line is to be made without the cache. Varied RAM
+    // loads bring a new state line nearly every time, and looking for it and
+    // keeping it then cost more than making it: after MISSES_BEFORE_REST
+    // lines in a row not found, the cache rests for REST_LINES lines, then
+    // looks again.
+    bool rests() {
+        if (restLeft_ == 0)
+            return false;
+        --restLeft_;
+        return true;
+    }
     const StateLine *find(const ListenerLabel &l, int conn, const ControllerModel &model);
     // The room for the line of this model, taken from the oldest entry: the
     // caller writes the line straight into it and cuts it at its counts.
@@ -63,6 +74,12 @@ class StateLineCache {
     std::array<Entry, ENTRIES> entries_;
     std::size_t next_ = 0;  // the entry to be written over next
     std::size_t after_ = 0; // the entry after the last found: lines come round in turn
+    // A repeated list finds its lines from its second round on, whatever its
+    // length; a rest is short against a run of tens of thousands of lines.
+    static constexpr int MISSES_BEFORE_REST = 64;
+    static constexpr int REST_LINES = 1024;
+    int missesInRow_ = 0;
+    int restLeft_ = 0;
 };
 
 // Whole JSON model lines, by what they tell. A model line tells a count (of

@@ -623,9 +623,11 @@ void SimOutput::writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNo
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
-    const StateLine *line = stateLines_.find(l, conn, model);
+    const bool rests = stateLines_.rests();
+    const StateLine *line = rests ? nullptr : stateLines_.find(l, conn, model);
     if (!line) {
-        StateLine &made = stateLines_.take(l, conn, model);
+        StateLine &made = rests ? unkeptState_ : stateLines_.take(l, conn, model);
+        made.text.clear();
         std::size_t holeAt[2] = {0, 0};
         renderState(l, conn, model, holeAt, made.text); // written where it is kept
         made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);

@@ -126,6 +126,7 @@ class SimOutput {
     OffsetDigits offsetDigits_; // of the last command line written
     NumberTexts numberTexts_;   // of the doubles of command and state lines
     StateLineCache stateLines_;
+    StateLine unkeptState_;   // a state line made while the cache rests
     StateShapes stateShapes_; // JSON state lines made afresh
     NoteLineCache noteLines_; // JSON model lines
 };
