@@ -17,10 +17,6 @@ namespace sim {
 
 namespace {
 
-// Buffered lines are written once they pass this, whatever the chunk: the
-// buffer stays small however much one chunk brings.
-constexpr std::size_t FLUSH_THRESHOLD = 64 * 1024;
-
 JsonMember::Value memberValue(const FieldValue &value) {
     if (const bool *b = std::get_if<bool>(&value))
         return *b;
@@ -190,13 +186,6 @@ void SimOutput::endLine(Urgency urgency) {
     }
     buffer_.push('\n');
     if (urgency == Urgency::Step || lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
-        flush();
-}
-
-void SimOutput::lineWritten() {
-    if (writer_)
-        return endLine(Urgency::Chunk);
-    if (lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD)
         flush();
 }
 

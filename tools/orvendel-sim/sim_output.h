@@ -69,6 +69,10 @@ class SimOutput {
     void flush();
 
   private:
+    // Buffered lines are written once they pass this, whatever the chunk: the
+    // buffer stays small however much one chunk brings.
+    static constexpr std::size_t FLUSH_THRESHOLD = 64 * 1024;
+
     enum class Urgency { Chunk, Step }; // Step: written at once
 
     void writeKeptCommand(const CommandLine &line, std::string_view digits);
@@ -111,7 +115,12 @@ class SimOutput {
     void endLine(Urgency urgency);
     // Ends a line written straight into the buffer, its line break included
     // unless lines go to a writer: the commonest lines need no more.
-    void lineWritten();
+    void lineWritten() {
+        if (writer_)
+            return endLine(Urgency::Chunk);
+        if (lineByLine_ || buffer_.size() >= FLUSH_THRESHOLD) [[unlikely]]
+            flush();
+    }
 
     OutputMode mode_;
     Writer writer_;
