@@ -24,12 +24,28 @@ CommandLineCache::Lines &CommandLineCache::linesOf(int conn) {
     return *last_;
 }
 
+bool CommandLineCache::seenBefore(const Key &key) {
+    // In a pair of places, the second holding what the first held before:
+    // two commands that every load sends and that hash alike would otherwise
+    // drive each other out, and neither would ever be kept.
+    const auto at = static_cast<std::size_t>(hashOf(key) >> (64 - SEEN_BITS)) & ~std::size_t{1};
+    Key &first = seen_[at];
+    Key &second = seen_[at + 1];
+    if (first == key || second == key)
+        return true;
+    second = first;
+    first = key;
+    return false;
+}
+
 void CommandLineCache::keep(int conn, const CommandBytes &bytes, std::string_view head,
                             std::string_view tail) {
+    const Key key = keyOf(bytes);
+    if (!seenBefore(key))
+        return;
     Lines &lines = linesOf(conn);
     if (lines.usedSlots.size() >= LINES_PER_CONNECTION)
         lines.clear();
-    const Key key = keyOf(bytes);
     std::size_t i = slotOf(key);
     while (lines.table[i].key.high != 0 && !(lines.table[i].key == key))
         i = (i + 1) & (SLOTS - 1);

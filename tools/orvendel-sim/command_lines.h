@@ -44,7 +44,9 @@ class CommandLineCache {
                 return std::nullopt;
         }
     }
-    // Keeps the line `head` + offset + `tail` of the command.
+    // Keeps the line `head` + offset + `tail` of the command, from the second
+    // time it is given on: most commands of varied RAM loads come once, and
+    // their lines would push out those of the commands every load sends.
     void keep(int conn, const CommandBytes &bytes, std::string_view head, std::string_view tail);
     // The connection has closed: its room goes to the next connection.
     void forget(int conn);
@@ -108,11 +110,17 @@ class CommandLineCache {
         return key;
     }
 
-    static std::size_t slotOf(const Key &k) {
+    static std::uint64_t hashOf(const Key &k) {
         const std::uint64_t h = (k.low * HASH_MIX) ^ (k.high + (k.high >> 29)) * HASH_MIX;
-        return static_cast<std::size_t>(h ^ (h >> 32)) & (SLOTS - 1);
+        return h ^ (h >> 32);
+    }
+    static std::size_t slotOf(const Key &k) {
+        return static_cast<std::size_t>(hashOf(k)) & (SLOTS - 1);
     }
     Lines &linesOf(int conn);
+    // Whether the command was given to keep before, as far as the table of
+    // commands seen tells (it forgets some); notes it as given.
+    bool seenBefore(const Key &key);
 
     std::unordered_map<int, Lines> byConnection_;
     // Rooms of closed connections, emptied: a connection per action would
@@ -121,6 +129,10 @@ class CommandLineCache {
     static constexpr std::size_t SPARE_ROOMS = 8; // beyond the few connections open at once
     int lastConn_ = 0;
     Lines *last_ = nullptr; // the lines of lastConn_: connections send in runs
+    // Commands given to keep once, by a hash of their bytes alone: a command
+    // that comes again comes within a load or two, a few dozen commands on.
+    static constexpr int SEEN_BITS = 10; // 1024 commands
+    std::vector<Key> seen_ = std::vector<Key>(std::size_t{1} << SEEN_BITS);
 };
 
 } // namespace sim

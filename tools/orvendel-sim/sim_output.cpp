@@ -365,8 +365,12 @@ void SimOutput::command(const ListenerLabel &l, int conn, const DecodedCommand &
     const std::size_t offsetAt = renderJsonMembers(l, conn, cmd);
     const std::string_view made(line_);
     commandLines_.keep(conn, cmd.bytes, made.substr(0, offsetAt), made.substr(offsetAt));
+    buffer_.append(made.substr(0, offsetAt));
+    buffer_.append(digits);
+    buffer_.append(made.substr(offsetAt));
+    if (!writer_)
+        buffer_.push('\n');
     line_.clear();
-    writeKeptCommand(*commandLines_.find(conn, cmd.bytes), digits);
 }
 
 // Writes the command's line with its offset `digits` into the buffer; returns
