@@ -88,6 +88,24 @@ inline std::uint64_t shapeHash(const StateShapeKey &key) {
     return mixed(key.valueCount, sum);
 }
 
+// The places of a model line's values in a shape's text, by what they hold.
+enum NoteHole : std::uint8_t {
+    NOTE_CONN_HOLE = 0,  // the connection's number
+    NOTE_TEXT_HOLE = 1,  // the line for people
+    NOTE_FIELD_HOLE = 2, // the first of the note's fields, in their order
+};
+constexpr std::size_t NOTE_SHAPE_FIELDS = 4; // the model's notes carry one or two
+
+// What a model line's shape is made from but its values: the change, the
+// fields' keys (texts of static storage) and the label.
+struct NoteShapeKey {
+    std::string change;
+    bool withConn = false;
+    std::uint8_t fieldCount = 0;
+    std::array<const char *, NOTE_SHAPE_FIELDS> fieldKeys{};
+    ListenerLabel label;
+};
+
 // The runs of a shape's text between its values are copied in blocks of this
 // size: they are a key or two long.
 constexpr std::size_t RUN_BLOCK = 16;
@@ -154,12 +172,16 @@ template <typename Key, std::size_t Slots> class LineShapes {
     // The kept shape of `key`, or the slot to make it in: of the two, the
     // one found or made longer ago.
     Found find(const Key &key) {
-        const std::uint64_t h = shapeHash(key);
+        return findBy(shapeHash(key), [&key](const Key &kept) { return kept == key; });
+    }
+    // The same by the key's hash and a test of a kept key, for a key that
+    // would cost more to make than to test.
+    template <class Matches> Found findBy(std::uint64_t h, const Matches &matches) {
         const std::uint64_t mixedH = h ^ (h >> 29);
         LineShape<Key> &a = slots_[static_cast<std::size_t>(mixedH) & (Slots - 1)];
         LineShape<Key> &b = slots_[static_cast<std::size_t>(mixedH >> 32) & (Slots - 1)];
-        const bool inA = a.set && a.key == key;
-        const bool inB = !inA && b.set && b.key == key;
+        const bool inA = a.set && matches(a.key);
+        const bool inB = !inA && b.set && matches(b.key);
         LineShape<Key> &found = inA ? a : inB ? b : a.usedAt <= b.usedAt ? a : b;
         found.usedAt = ++uses_;
         return {found, inA || inB};
@@ -174,5 +196,7 @@ using CommandShape = LineShape<CommandShapeKey>;
 using CommandShapes = LineShapes<CommandShapeKey, 64>; // opcodes by event and field set
 using StateShape = LineShape<StateShapeKey>;
 using StateShapes = LineShapes<StateShapeKey, 16>; // sets of settings made
+using NoteShape = LineShape<NoteShapeKey>;
+using NoteShapes = LineShapes<NoteShapeKey, 32>; // changes by field set
 
 } // namespace sim

@@ -600,10 +600,10 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
     lineWritten();
 }
 
-// The model line written anew into the buffer: by its own writer, or member
-// by member when that cannot tell its key order.
+// The model line written anew into the buffer: by its shape, by its own
+// writer, or member by member when neither can tell its key order.
 void SimOutput::writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNote &note) {
-    if (appendJsonModelLine(buffer_, l, conn, note))
+    if (renderJsonNote(l, conn, note) || appendJsonModelLine(buffer_, l, conn, note))
         return;
     beginJson("model");
     addLabel(l, conn);
@@ -613,6 +613,96 @@ void SimOutput::writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNo
     writeJsonMembers(lasting ? JsonKeys::Lasting : JsonKeys::Changing);
     buffer_.append(line_);
     line_.clear();
+}
+
+namespace {
+
+// A kept model line shape's key tested against the line to write, without
+// making a key of the line: its change is a string of the note's own.
+bool sameNoteShape(const NoteShapeKey &kept, const ListenerLabel &l, bool withConn,
+                   const ModelNote &note,
+                   const std::array<const char *, NOTE_SHAPE_FIELDS> &fieldKeys) {
+    return kept.withConn == withConn && kept.fieldCount == note.fields.size() &&
+           kept.fieldKeys == fieldKeys && kept.change == note.change && kept.label == l;
+}
+
+std::uint64_t noteShapeHash(const ModelNote &note,
+                            const std::array<const char *, NOTE_SHAPE_FIELDS> &fieldKeys) {
+    std::uint64_t first = 0; // the change's first bytes tell the changes apart
+    std::memcpy(&first, note.change.data(), std::min(note.change.size(), sizeof first));
+    std::uint64_t h = mixed(note.change.size(), first);
+    for (const char *key : fieldKeys)
+        h = mixed(h, reinterpret_cast<std::uintptr_t>(key));
+    return h;
+}
+
+} // namespace
+
+// The model line from its shape, straight into the buffer; false when the
+// note has a field of a key the shapes do not know, or a double.
+[[gnu::flatten]] bool SimOutput::renderJsonNote(const ListenerLabel &l, int conn,
+                                                const ModelNote &note) {
+    if (note.fields.size() > NOTE_SHAPE_FIELDS)
+        return false;
+    std::array<const char *, NOTE_SHAPE_FIELDS> fieldKeys{};
+    std::size_t room = 6 * note.text.size() + 2 + LineWriter::NUMBER_ROOM;
+    for (std::size_t i = 0; i < note.fields.size(); ++i) {
+        const Field &f = note.fields[i];
+        fieldKeys[i] = lastingNoteKey(f.key);
+        if (!fieldKeys[i] || std::holds_alternative<double>(f.value))
+            return false;
+        if (const std::string *text = std::get_if<std::string>(&f.value))
+            room += 6 * text->size() + 2;
+        room += LineWriter::NUMBER_ROOM;
+    }
+    const bool withConn = conn > 0;
+    const auto [shape, kept] =
+        noteShapes_.findBy(noteShapeHash(note, fieldKeys), [&](const NoteShapeKey &key) {
+            return sameNoteShape(key, l, withConn, note, fieldKeys);
+        });
+    if (!kept && !makeShape(shape, l, conn, note, fieldKeys))
+        return false;
+    BufferWriter w(buffer_, shape.length + RUN_BLOCK + room);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
+        shape.writeRun(w, from, shape.holeAt[i]);
+        from = shape.holeAt[i];
+        const std::uint8_t id = shape.holeId[i];
+        if (id == NOTE_CONN_HOLE) {
+            w.integer(conn);
+        } else if (id == NOTE_TEXT_HOLE) {
+            writeJsonStringText(w, note.text);
+        } else {
+            const FieldValue &value = note.fields[id - NOTE_FIELD_HOLE].value;
+            if (const std::int64_t *n = std::get_if<std::int64_t>(&value))
+                w.integer(*n);
+            else if (const bool *b = std::get_if<bool>(&value))
+                w.text(*b ? "true" : "false");
+            else
+                writeJsonStringText(w, std::get<std::string>(value));
+        }
+    }
+    shape.writeRun(w, from, shape.length);
+    return true;
+}
+
+// The model line with every value left out; false when a value's place
+// cannot be told.
+bool SimOutput::makeShape(NoteShape &shape, const ListenerLabel &l, int conn, const ModelNote &note,
+                          const std::array<const char *, NOTE_SHAPE_FIELDS> &fieldKeys) {
+    NoteShapeKey key;
+    key.change = note.change;
+    key.withConn = conn > 0;
+    key.fieldCount = static_cast<std::uint8_t>(note.fields.size());
+    key.fieldKeys = fieldKeys;
+    key.label = l;
+    beginJson("model");
+    addShapeLabel(l, key.withConn, NOTE_CONN_HOLE);
+    add("change", std::string_view(note.change));
+    add("text", JsonHole{NOTE_TEXT_HOLE});
+    for (std::size_t i = 0; i < key.fieldCount; ++i)
+        add(std::string_view(fieldKeys[i]), JsonHole{NOTE_FIELD_HOLE + i});
+    return writeShape(shape, key, NOTE_FIELD_HOLE + key.fieldCount, NOTE_CONN_HOLE);
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {

@@ -112,6 +112,9 @@ class SimOutput {
     // Keys of the simulator's own literals, unless told otherwise.
     void writeJsonMembers(JsonKeys keys = JsonKeys::Lasting);
     void writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNote &note);
+    bool renderJsonNote(const ListenerLabel &l, int conn, const ModelNote &note);
+    bool makeShape(NoteShape &shape, const ListenerLabel &l, int conn, const ModelNote &note,
+                   const std::array<const char *, NOTE_SHAPE_FIELDS> &fieldKeys);
     void endLine(Urgency urgency);
     // Ends a line written straight into the buffer, its line break included
     // unless lines go to a writer: the commonest lines need no more.
@@ -137,6 +140,7 @@ class SimOutput {
     StateLineCache stateLines_;
     StateLine unkeptState_;   // a state line made while the cache rests
     StateShapes stateShapes_; // JSON state lines made afresh
+    NoteShapes noteShapes_;   // JSON model lines made afresh
     NoteLineCache noteLines_; // JSON model lines
 };
 
