@@ -21,6 +21,33 @@ namespace detail {
 // mantissa within 83 bits.
 constexpr int FAST_DECIMALS = 9;
 
+// `v` / 10^decimals (decimals up to FAST_DECIMALS), by a constant for each:
+// a division by a number known only when it runs takes several times as long.
+inline std::uint64_t byPowerOfTen(std::uint64_t v, int decimals) {
+    switch (decimals) {
+    case 0:
+        return v;
+    case 1:
+        return v / 10;
+    case 2:
+        return v / 100;
+    case 3:
+        return v / 1000;
+    case 4:
+        return v / 10000;
+    case 5:
+        return v / 100000;
+    case 6:
+        return v / 1000000;
+    case 7:
+        return v / 10000000;
+    case 8:
+        return v / 100000000;
+    default:
+        return v / 1000000000;
+    }
+}
+
 // `value` with `decimals` places into [out, end), from its exact binary
 // form: value = m x 2^e, so value x 10^decimals = m x 10^decimals / 2^-e,
 // whose quotient is the digits and whose remainder tells the rounding (to
@@ -53,12 +80,13 @@ inline char *writeFixedExact(char *out, char *end, double value, int decimals) {
     if (q >> 64 != 0)
         return nullptr;
     const auto digits = static_cast<std::uint64_t>(q);
+    const std::uint64_t wholePart = byPowerOfTen(digits, decimals);
     if ((bits >> 63) != 0) {
         if (out == end)
             return nullptr;
         *out++ = '-'; // printf keeps the sign of a negative value that rounds to zero
     }
-    const auto whole = std::to_chars(out, end, digits / scale);
+    const auto whole = std::to_chars(out, end, wholePart);
     if (whole.ec != std::errc{})
         return nullptr;
     out = whole.ptr;
@@ -67,7 +95,7 @@ inline char *writeFixedExact(char *out, char *end, double value, int decimals) {
     if (end - out < decimals + 1)
         return nullptr;
     *out++ = '.';
-    std::uint64_t part = digits % scale;
+    auto part = static_cast<std::uint32_t>(digits - wholePart * scale); // below 10^9
     for (int i = decimals - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + part % 10);
         part /= 10;
