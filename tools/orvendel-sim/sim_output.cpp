@@ -706,7 +706,21 @@ bool SimOutput::makeShape(NoteShape &shape, const ListenerLabel &l, int conn, co
 }
 
 void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &model) {
+    const auto events = static_cast<std::int64_t>(model.ramEvents().size());
+    const std::int64_t updates = model.device().frequencyUpdates;
     const bool rests = stateLines_.rests();
+    if (rests) { // straight into the buffer, counts and all: nothing is kept
+        const StateCounts counts{events, updates};
+        std::size_t unused[2] = {0, 0};
+        if (mode_ == OutputMode::Human)
+            renderHumanState(l, model, unused, buffer_, &counts);
+        if (mode_ == OutputMode::Human ||
+            renderJsonState(l, conn, model, unused, buffer_, &counts)) {
+            if (!writer_)
+                buffer_.push('\n');
+            return lineWritten();
+        }
+    }
     const StateLine *line = rests ? nullptr : stateLines_.find(l, conn, model);
     if (!line) {
         StateLine &made = rests ? unkeptState_ : stateLines_.take(l, conn, model);
@@ -716,8 +730,6 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
         made.cut(holeAt[EVENTS_HOLE], holeAt[UPDATES_HOLE]);
         line = &made;
     }
-    const auto events = static_cast<std::int64_t>(model.ramEvents().size());
-    const std::int64_t updates = model.device().frequencyUpdates;
     {
         BufferWriter w(buffer_, line->text.size() + 2 * LineWriter::NUMBER_ROOM);
         w.text(line->head());
@@ -749,7 +761,8 @@ struct StateValue {
 // Inlined whole, as the command's: the pieces are a few bytes each.
 [[gnu::flatten]] bool SimOutput::renderJsonState(const ListenerLabel &l, int conn,
                                                  const ControllerModel &model,
-                                                 std::size_t (&holeAt)[2], OutputBuffer &out) {
+                                                 std::size_t (&holeAt)[2], OutputBuffer &out,
+                                                 const StateCounts *counts) {
     StateShapeKey key;
     key.withConn = conn > 0;
     std::array<StateValue, STATE_SHAPE_VALUES> values;
@@ -818,10 +831,16 @@ struct StateValue {
             writeJsonStringText(w, v.view());
             break;
         case StateValue::Kind::EventsHole:
-            holeAt[EVENTS_HOLE] = w.written();
+            if (counts)
+                w.integer(counts->events);
+            else
+                holeAt[EVENTS_HOLE] = w.written();
             break;
         case StateValue::Kind::UpdatesHole:
-            holeAt[UPDATES_HOLE] = w.written();
+            if (counts)
+                w.integer(counts->updates);
+            else
+                holeAt[UPDATES_HOLE] = w.written();
             break;
         }
     }
@@ -870,7 +889,8 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
 // left to itself the compiler calls out for each value of each state line.
 [[gnu::flatten]] void SimOutput::renderHumanState(const ListenerLabel &l,
                                                   const ControllerModel &model,
-                                                  std::size_t (&holeAt)[2], OutputBuffer &out) {
+                                                  std::size_t (&holeAt)[2], OutputBuffer &out,
+                                                  const StateCounts *counts) {
     {
         std::size_t room = PREFIX_ROOM + 7;
         model.forEachStateValue([&room](std::string_view key, auto value) {
@@ -879,11 +899,15 @@ void SimOutput::renderState(const ListenerLabel &l, int conn, const ControllerMo
         BufferWriter w(out, room);
         writePrefix(w, l, 0);
         w.text(" state:");
-        model.forEachStateValue([this, &w, &holeAt](std::string_view key, auto value) {
+        model.forEachStateValue([this, &w, &holeAt, counts](std::string_view key, auto value) {
             w.ch(' ');
             w.text(key);
             w.ch('=');
-            if (key == EVENTS_KEY)
+            if (key == EVENTS_KEY && counts)
+                w.integer(counts->events);
+            else if (key == UPDATES_KEY && counts)
+                w.integer(counts->updates);
+            else if (key == EVENTS_KEY)
                 holeAt[EVENTS_HOLE] = w.written();
             else if (key == UPDATES_KEY)
                 holeAt[UPDATES_HOLE] = w.written();

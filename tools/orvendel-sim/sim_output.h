@@ -89,11 +89,19 @@ class SimOutput {
                    const DecodedCommand &cmd);
     void renderState(const ListenerLabel &l, int conn, const ControllerModel &model,
                      std::size_t (&holeAt)[2], OutputBuffer &out);
+    // The two counts a state line shows, when they are written in their
+    // places rather than left out.
+    struct StateCounts {
+        std::int64_t events;
+        std::int64_t updates;
+    };
     void renderHumanState(const ListenerLabel &l, const ControllerModel &model,
-                          std::size_t (&holeAt)[2], OutputBuffer &out);
+                          std::size_t (&holeAt)[2], OutputBuffer &out,
+                          const StateCounts *counts = nullptr);
     // The JSON state line through its shape; false when it has no usable shape.
     bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
-                         std::size_t (&holeAt)[2], OutputBuffer &out);
+                         std::size_t (&holeAt)[2], OutputBuffer &out,
+                         const StateCounts *counts = nullptr);
     bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                    const ControllerModel &model);
 
