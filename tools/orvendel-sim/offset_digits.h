@@ -28,11 +28,17 @@ class OffsetDigits {
 
     // Adds `step` to the digits; false when the number grows a digit.
     bool add(std::uint64_t step) {
-        // Most steps are a command's few bytes and change the last digit alone.
-        char &last = digits_[size_ - 1];
-        if (step < 10 && static_cast<std::uint64_t>(last - '0') + step < 10) {
-            last = static_cast<char>(last + step);
-            return true;
+        // Most steps are a command's few bytes and change the last two digits
+        // alone, as a number below 100.
+        if (size_ >= 2) {
+            char *const lastTwo = digits_ + size_ - 2;
+            const std::uint64_t sum =
+                static_cast<std::uint64_t>((lastTwo[0] - '0') * 10 + (lastTwo[1] - '0')) + step;
+            if (sum < 100) {
+                lastTwo[0] = static_cast<char>('0' + sum / 10);
+                lastTwo[1] = static_cast<char>('0' + sum % 10);
+                return true;
+            }
         }
         for (std::size_t i = size_; step != 0; --i) {
             if (i == 0)
