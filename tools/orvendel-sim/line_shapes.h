@@ -150,8 +150,20 @@ template <typename Key> struct LineShape {
         return true;
     }
 
-    // Writes the text from `from` to `to` (at most `length`) into `w`, which
-    // has RUN_BLOCK of room to spare.
+    // Writes the line into `w`, which has RUN_BLOCK of room to spare beyond
+    // it: the runs of text, and between them each hole by `writeHole(id)`.
+    template <class W, class WriteHole> void write(W &w, WriteHole &&writeHole) const {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < holeAt.size(); ++i) {
+            writeRun(w, from, holeAt[i]);
+            from = holeAt[i];
+            writeHole(holeId[i]);
+        }
+        writeRun(w, from, length);
+    }
+
+  private:
+    // The text from `from` to `to` (at most `length`).
     template <class W> void writeRun(W &w, std::size_t from, std::size_t to) const {
         w.template blocks<RUN_BLOCK>(text.data() + from, to - from);
     }

@@ -488,12 +488,8 @@ struct FieldNumber {
         return std::nullopt;
     BufferWriter w(buffer_, shape.length + RUN_BLOCK + 3 * cmd.bytes.size() +
                                 shape.holeAt.size() * LineWriter::NUMBER_ROOM * 2);
-    std::size_t from = 0;
     std::size_t offsetAt = 0;
-    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        shape.writeRun(w, from, shape.holeAt[i]);
-        from = shape.holeAt[i];
-        const std::uint8_t id = shape.holeId[i];
+    shape.write(w, [&](std::uint8_t id) {
         if (id == OFFSET_HOLE) {
             offsetAt = w.written();
             w.blocks<CommandLine::READ_BLOCK>(digits.data(), digits.size());
@@ -510,8 +506,7 @@ struct FieldNumber {
         } else {
             w.integer(v.integer);
         }
-    }
-    shape.writeRun(w, from, shape.length);
+    });
     return offsetAt;
 }
 
@@ -663,11 +658,7 @@ std::uint64_t noteShapeHash(const ModelNote &note,
     if (!kept && !makeShape(shape, l, conn, note, fieldKeys))
         return false;
     BufferWriter w(buffer_, shape.length + RUN_BLOCK + room);
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        shape.writeRun(w, from, shape.holeAt[i]);
-        from = shape.holeAt[i];
-        const std::uint8_t id = shape.holeId[i];
+    shape.write(w, [&](std::uint8_t id) {
         if (id == NOTE_CONN_HOLE) {
             w.integer(conn);
         } else if (id == NOTE_TEXT_HOLE) {
@@ -681,8 +672,7 @@ std::uint64_t noteShapeHash(const ModelNote &note,
             else
                 writeJsonStringText(w, std::get<std::string>(value));
         }
-    }
-    shape.writeRun(w, from, shape.length);
+    });
     return true;
 }
 
@@ -807,14 +797,10 @@ struct StateValue {
         return false;
     BufferWriter w(out, shape.length + RUN_BLOCK + textRoom +
                             shape.holeAt.size() * LineWriter::NUMBER_ROOM);
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < shape.holeAt.size(); ++i) {
-        shape.writeRun(w, from, shape.holeAt[i]);
-        from = shape.holeAt[i];
-        const std::uint8_t id = shape.holeId[i];
+    shape.write(w, [&](std::uint8_t id) {
         if (id == STATE_CONN_HOLE) {
             w.integer(conn);
-            continue;
+            return;
         }
         const StateValue &v = values[id - STATE_VALUE_HOLE];
         switch (v.kind) {
@@ -843,8 +829,7 @@ struct StateValue {
                 holeAt[UPDATES_HOLE] = w.written();
             break;
         }
-    }
-    shape.writeRun(w, from, shape.length);
+    });
     return true;
 }
 
