@@ -74,8 +74,8 @@ class StateLineCache {
     std::array<Entry, ENTRIES> entries_;
     std::size_t next_ = 0;  // the entry to be written over next
     std::size_t after_ = 0; // the entry after the last found: lines come round in turn
-    // A repeated list finds its lines from its second round on, whatever its
-    // length; a rest is short against a run of tens of thousands of lines.
+    // A list sent again and again finds its lines from its second round on;
+    // a rest is short against a run of tens of thousands of lines.
     static constexpr int MISSES_BEFORE_REST = 64;
     static constexpr int REST_LINES = 1024;
     int missesInRow_ = 0;
