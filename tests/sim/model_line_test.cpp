@@ -1,11 +1,13 @@
-// The simulator's JSON model lines are written straight in key order; Qt's
-// JSON writer, given the same members in the order the line adds them (a
+// The simulator's JSON model lines, from their shapes or member by member;
+// Qt's JSON writer, given the same members in the order the line adds them (a
 // later key replacing an earlier), is the reference for every byte.
-#include "tools/orvendel-sim/model_line.h"
+#include "tools/orvendel-sim/sim_output.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace sim;
 
@@ -62,11 +64,16 @@ class ModelLines : public ::testing::TestWithParam<ModelLineCase> {};
 
 } // namespace
 
+// Twice: the second line comes from what the first left kept.
 TEST_P(ModelLines, WrittenAsQtWritesThem) {
     const ModelLineCase &c = GetParam();
-    std::string line = "kept ";
-    ASSERT_TRUE(appendJsonModelLine(line, c.label, c.conn, c.note));
-    EXPECT_EQ(line, "kept " + qtLine(c.label, c.conn, c.note));
+    std::vector<std::string> lines;
+    SimOutput out(OutputMode::JsonLines, [&lines](const std::string &l) { lines.push_back(l); });
+    out.modelNote(c.label, c.conn, c.note);
+    out.modelNote(c.label, c.conn, c.note);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], qtLine(c.label, c.conn, c.note));
+    EXPECT_EQ(lines[1], lines[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,13 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModelLineCase{"LaterFieldReplacesEarlier",
                       {},
                       1,
-                      {"x", "y", {{"events", 1}, {"slot", 2}, {"events", 3}}}}),
+                      {"x", "y", {{"events", 1}, {"slot", 2}, {"events", 3}}}},
+        ModelLineCase{"ADouble", {}, 1, {"x", "y", {{"mhz", 93.75}}}}),
     [](const ::testing::TestParamInfo<ModelLineCase> &info) {
         return std::string(info.param.name);
     });
-
-TEST(ModelLines, LeavesANoteWithADoubleToTheGeneralWriter) {
-    std::string line = "kept";
-    EXPECT_FALSE(appendJsonModelLine(line, {}, 1, {"x", "y", {{"mhz", 93.75}}}));
-    EXPECT_EQ(line, "kept");
-}

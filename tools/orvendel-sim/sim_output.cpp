@@ -3,7 +3,6 @@
 #include "app/core/decode/command_fields.h"
 #include "tools/orvendel-sim/line_writer.h"
 #include "tools/orvendel-sim/messages.h"
-#include "tools/orvendel-sim/model_line.h"
 #include "tools/orvendel-sim/printable.h"
 #include "tools/orvendel-sim/shortest_text.h"
 
@@ -595,10 +594,10 @@ void SimOutput::modelNote(const ListenerLabel &l, int conn, const ModelNote &not
     lineWritten();
 }
 
-// The model line written anew into the buffer: by its shape, by its own
-// writer, or member by member when neither can tell its key order.
+// The model line written anew into the buffer: by its shape, or member by
+// member for a note whose keys or values the shapes do not take.
 void SimOutput::writeNewJsonNote(const ListenerLabel &l, int conn, const ModelNote &note) {
-    if (renderJsonNote(l, conn, note) || appendJsonModelLine(buffer_, l, conn, note))
+    if (renderJsonNote(l, conn, note))
         return;
     beginJson("model");
     addLabel(l, conn);
