@@ -698,17 +698,10 @@ void SimOutput::state(const ListenerLabel &l, int conn, const ControllerModel &m
     const auto events = static_cast<std::int64_t>(model.ramEvents().size());
     const std::int64_t updates = model.device().frequencyUpdates;
     const bool rests = stateLines_.rests();
-    if (rests) { // straight into the buffer, counts and all: nothing is kept
-        const StateCounts counts{events, updates};
-        std::size_t unused[2] = {0, 0};
-        if (mode_ == OutputMode::Human)
-            renderHumanState(l, model, unused, buffer_, &counts);
-        if (mode_ == OutputMode::Human ||
-            renderJsonState(l, conn, model, unused, buffer_, &counts)) {
-            if (!writer_)
-                buffer_.push('\n');
-            return lineWritten();
-        }
+    if (rests && renderStateWithCounts(l, conn, model, {events, updates})) {
+        if (!writer_)
+            buffer_.push('\n');
+        return lineWritten();
     }
     const StateLine *line = rests ? nullptr : stateLines_.find(l, conn, model);
     if (!line) {
@@ -841,6 +834,17 @@ bool SimOutput::makeShape(StateShape &shape, const StateShapeKey &key, const Lis
     std::size_t id = STATE_VALUE_HOLE;
     model.forEachStateValue([this, &id](std::string_view k, auto) { add(k, JsonHole{id++}); });
     return writeShape(shape, key, id, STATE_CONN_HOLE);
+}
+
+// The state line straight into the buffer, counts and all, for a line that
+// is not kept; false when the JSON line has no usable shape.
+bool SimOutput::renderStateWithCounts(const ListenerLabel &l, int conn,
+                                      const ControllerModel &model, const StateCounts &counts) {
+    std::size_t unused[2] = {0, 0};
+    if (mode_ == OutputMode::JsonLines)
+        return renderJsonState(l, conn, model, unused, buffer_, &counts);
+    renderHumanState(l, model, unused, buffer_, &counts);
+    return true;
 }
 
 // The state line into `out`, which is empty, with holes for its two counts.

@@ -102,6 +102,8 @@ class SimOutput {
     bool renderJsonState(const ListenerLabel &l, int conn, const ControllerModel &model,
                          std::size_t (&holeAt)[2], OutputBuffer &out,
                          const StateCounts *counts = nullptr);
+    bool renderStateWithCounts(const ListenerLabel &l, int conn, const ControllerModel &model,
+                               const StateCounts &counts);
     bool makeShape(StateShape &shape, const StateShapeKey &key, const ListenerLabel &l,
                    const ControllerModel &model);
 
