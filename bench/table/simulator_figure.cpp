@@ -65,7 +65,7 @@ double runOnce(const Launch &launch, std::uint16_t port, const Workload &w, Side
     const bool apart = cpus.size() > 1;
     std::optional<Child> child;
     {
-        const OnCpus server(apart ? std::vector<int>{cpus.back()} : cpus);
+        const OnCpus server(apart ? std::vector<int>(cpus.begin() + 1, cpus.end()) : cpus);
         child.emplace(launch);
     }
     const OnCpus driver(apart ? std::vector<int>{cpus.front()} : cpus);

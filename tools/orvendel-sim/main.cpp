@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
     if (!plan.error.empty())
         return cannotStart(plan.error);
 
-    sim::SimOutput output(options.jsonl ? sim::OutputMode::JsonLines : sim::OutputMode::Human);
+    sim::OutputPipeline output(options.jsonl ? sim::OutputMode::JsonLines : sim::OutputMode::Human);
     for (const std::string &note : plan.notes)
         output.note(note);
     sim::SimServer server(plan.listeners, options.faults, options.limits,

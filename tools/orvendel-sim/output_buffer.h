@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -20,6 +21,11 @@ class OutputBuffer {
     char *data() { return bytes_.get(); }
     std::string_view view() const { return {bytes_.get(), size_}; }
     void clear() { size_ = 0; }
+    void swap(OutputBuffer &other) noexcept {
+        std::swap(bytes_, other.bytes_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     // Bytes beyond the old size are left as they are, to be written over.
     void resize(std::size_t size) {

@@ -49,7 +49,7 @@ bool holdsSecondDescriptor(const FaultOptions &faults) {
 }
 
 SimConnection::SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
-                             SimOutput &output, const FaultOptions &faults, int idleTimeoutMs,
+                             OutputPipeline &output, const FaultOptions &faults, int idleTimeoutMs,
                              DoneHandler onDone)
     : id_(id), socket_(std::move(socket)), listener_(listener), output_(output), faults_(faults),
       onDone_(std::move(onDone)), splitter_(listener.clockMHz) {
@@ -122,6 +122,7 @@ void SimConnection::readAvailable() {
 }
 
 void SimConnection::process(std::span<const std::uint8_t> bytes) {
+    output_.chunk(listener_.label, id_, listener_.clockMHz, bytes);
     batch_.clear();
     const bool intact = splitter_.feed(bytes, batch_);
     for (const DecodedCommand &cmd : batch_) {
@@ -136,7 +137,8 @@ void SimConnection::process(std::span<const std::uint8_t> bytes) {
             return finish(msg::sim::kListFull);
     }
     if (!intact)
-        streamBroken();
+        return streamBroken();
+    output_.chunkDone();
 }
 
 void SimConnection::streamBroken() {

@@ -1,13 +1,13 @@
 // One accepted connection: reads the stream in bounded chunks, splits and
-// decodes it, prints each command and hands it to the listener's model. The
-// lines of a chunk are written when the chunk is done.
+// decodes it, tells the output each command and hands it to the listener's
+// model. The lines of what was read at once are written when it is done.
 #pragma once
 
 #include "app/core/decode/decoder.h"
 #include "platform/posix/unique_fd.h"
 #include "tools/orvendel-sim/controller_model.h"
+#include "tools/orvendel-sim/output_pipeline.h"
 #include "tools/orvendel-sim/sim_options.h"
-#include "tools/orvendel-sim/sim_output.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -34,7 +34,7 @@ class SimConnection {
     using DoneHandler = std::function<void(int id)>;
 
     SimConnection(int id, std::unique_ptr<QTcpSocket> socket, ListenerContext &listener,
-                  SimOutput &output, const FaultOptions &faults, int idleTimeoutMs,
+                  OutputPipeline &output, const FaultOptions &faults, int idleTimeoutMs,
                   DoneHandler onDone);
     ~SimConnection();
 
@@ -54,7 +54,7 @@ class SimConnection {
     int id_;
     std::unique_ptr<QTcpSocket> socket_;
     ListenerContext &listener_;
-    SimOutput &output_;
+    OutputPipeline &output_;
     FaultOptions faults_;
     DoneHandler onDone_;
     // With --close-delay or --reset-after-read, a second descriptor of the

@@ -161,12 +161,15 @@ SimOutput::SimOutput(OutputMode mode)
 
 SimOutput::SimOutput(OutputMode mode, Writer writer) : mode_(mode), writer_(std::move(writer)) {}
 
+SimOutput::SimOutput(OutputMode mode, Gathering)
+    : mode_(mode), gathering_(true), buffer_(FLUSH_THRESHOLD * 2) {}
+
 SimOutput::~SimOutput() {
     flush();
 }
 
 void SimOutput::flush() {
-    if (buffer_.empty() || writer_)
+    if (buffer_.empty() || writer_ || gathering_)
         return;
     // Nothing better to do with lines standard output refuses than to drop them.
     writeAll(buffer_.view());

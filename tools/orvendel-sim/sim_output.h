@@ -49,6 +49,10 @@ class SimOutput {
     explicit SimOutput(OutputMode mode);
     // Every line goes to `writer` as soon as it is complete.
     SimOutput(OutputMode mode, Writer writer);
+    // Lines gather in the buffer, each with its line break, until they are
+    // taken: made on one thread, written by an output on another.
+    struct Gathering {};
+    SimOutput(OutputMode mode, Gathering);
     ~SimOutput(); // writes what is still buffered
     SimOutput(const SimOutput &) = delete;
     SimOutput &operator=(const SimOutput &) = delete;
@@ -67,6 +71,19 @@ class SimOutput {
 
     // Writes the buffered lines to standard output.
     void flush();
+
+    // Of an output that gathers: the size of the lines gathered, and the lines
+    // themselves, handed over in `into`, whose room the output keeps in turn.
+    std::size_t gathered() const { return buffer_.size(); }
+    void takeLines(OutputBuffer &into) {
+        into.swap(buffer_);
+        buffer_.clear();
+    }
+    // Whole lines, with their line breaks, that a gathering output made.
+    void madeLines(std::string_view lines) {
+        buffer_.append(lines);
+        lineWritten();
+    }
 
   private:
     // Buffered lines are written once they pass this, whatever the chunk: the
@@ -138,6 +155,7 @@ class SimOutput {
     OutputMode mode_;
     Writer writer_;
     bool lineByLine_ = false;         // standard output is a terminal
+    bool gathering_ = false;          // lines are taken, never written
     OutputBuffer buffer_;             // lines made, waiting to be written
     std::string line_;                // a line made afresh, before it joins the buffer
     std::vector<JsonMember> members_; // the JSON line being made; kept to reuse its room

@@ -9,7 +9,7 @@ namespace sim {
 
 SimServer::SimServer(std::vector<ListenerConfig> configs, FaultOptions faults,
                      ConnectionLimits limits, std::optional<int> exitAfterConnections,
-                     SimOutput &output)
+                     OutputPipeline &output)
     : faults_(faults), limits_(limits), exitAfter_(exitAfterConnections), output_(output) {
     cap_ = limits_.maxConnections.value_or(
         sim::connectionCap(descriptorLimit(), configs.size(),
@@ -23,7 +23,10 @@ SimServer::SimServer(std::vector<ListenerConfig> configs, FaultOptions faults,
     }
 }
 
-SimServer::~SimServer() = default;
+// The output's lines still to be made point at the listeners' labels.
+SimServer::~SimServer() {
+    output_.drain();
+}
 
 bool SimServer::start(std::string &error) {
     for (auto &listener : listeners_)

@@ -20,7 +20,7 @@ namespace sim {
 class SimServer {
   public:
     SimServer(std::vector<ListenerConfig> configs, FaultOptions faults, ConnectionLimits limits,
-              std::optional<int> exitAfterConnections, SimOutput &output);
+              std::optional<int> exitAfterConnections, OutputPipeline &output);
     ~SimServer();
     SimServer(const SimServer &) = delete;
     SimServer &operator=(const SimServer &) = delete;
@@ -62,7 +62,7 @@ class SimServer {
     ConnectionLimits limits_;
     int cap_ = 1;
     std::optional<int> exitAfter_;
-    SimOutput &output_;
+    OutputPipeline &output_;
     std::function<void()> onFinished_;
     std::vector<std::unique_ptr<Listener>> listeners_;
     std::map<int, std::unique_ptr<SimConnection>> connections_; // destroyed before the listeners
