@@ -46,7 +46,7 @@ asan: deps
 
 # The tests of actions on many threads (label "threads") under ThreadSanitizer;
 # only their programs are built.
-TSAN_TARGETS = core_threads_test
+TSAN_TARGETS = core_threads_test sim_pipeline_test
 tsan: deps
 	@test -f build-tsan/build.ninja || cmake --preset tsan $(LAUNCHER)
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)

@@ -5,11 +5,13 @@
 // of random settings and one-command actions), and the varied actions one
 // connection each, as the controllers are used.
 //
-// With two CPUs or more, the server runs on one and the driver, which sends,
-// on another. Sending over loopback costs the sender's CPU about half of
-// what the simulator spends on the stream: sharing one CPU, as the scheduler
-// lets them in some runs and not others, measures the two together at about
-// two thirds of the simulator's own rate.
+// With two CPUs or more, the driver, which sends, runs on the first and the
+// server on the others. Sending over loopback costs the sender's CPU about
+// half of what the simulator spends on the stream: sharing one CPU, as the
+// scheduler lets them in some runs and not others, measures the two together
+// at about two thirds of the simulator's own rate. The simulator makes its
+// lines on a second thread when it has a second CPU, as it has on any
+// machine it serves a lab from.
 #include "bench/ram_load_lists.h"
 #include "bench/table/cpus.h"
 #include "bench/table/figures.h"

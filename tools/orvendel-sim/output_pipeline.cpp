@@ -30,8 +30,9 @@ OutputPipeline::Lanes OutputPipeline::lanesHere() {
     return CPU_COUNT(&cpus) >= 2 ? Lanes::Two : Lanes::One;
 }
 
-OutputPipeline::OutputPipeline(OutputMode mode, Lanes lanes)
-    : mode_(mode), threaded_(lanes == Lanes::Two), made_(madeOutput(mode, lanes)) {
+OutputPipeline::OutputPipeline(OutputMode mode, Lanes lanes, std::size_t handOverBytes)
+    : mode_(mode), threaded_(lanes == Lanes::Two), handOverBytes_(handOverBytes),
+      made_(madeOutput(mode, lanes)) {
     if (threaded_)
         worker_ = std::thread([this] { run(); });
 }
@@ -48,9 +49,8 @@ OutputPipeline::~OutputPipeline() {
     worker_.join();
 }
 
-void OutputPipeline::listening(const ListenerLabel &l, const std::string &host,
-                               std::uint16_t port, std::optional<double> clockMHz,
-                               bool refusing) {
+void OutputPipeline::listening(const ListenerLabel &l, const std::string &host, std::uint16_t port,
+                               std::optional<double> clockMHz, bool refusing) {
     other([=](SimOutput &o) { o.listening(l, host, port, clockMHz, refusing); }, true);
 }
 
@@ -160,8 +160,7 @@ void OutputPipeline::handOver(bool flush) {
 // Sequentially consistent throughout: either the waker sees `sleeps` set, or
 // the sleeper's last look under the lock sees what the waker stored.
 template <class Ready>
-void OutputPipeline::await(Ready ready, std::atomic<bool> &sleeps,
-                           std::condition_variable &woken) {
+void OutputPipeline::await(Ready ready, std::atomic<bool> &sleeps, std::condition_variable &woken) {
     for (int i = 0; i < SPINS; ++i) {
         if (ready())
             return;

@@ -12,7 +12,7 @@
 // to the byte as if they were made and written on the spot. With one CPU,
 // they are.
 //
-// A batch is handed over when its chunks reach HAND_OVER_BYTES, at every
+// A batch is handed over when its chunks reach a few kilobytes, at every
 // flush, and at once for the lines that mark a step (listening, ready, note,
 // open, close, stopped), which the output writes as soon as it makes them. At
 // most BATCHES are under way: a connection whose lines are not yet written
@@ -47,7 +47,11 @@ class OutputPipeline {
     // Two when this process may run on two CPUs or more.
     static Lanes lanesHere();
 
-    explicit OutputPipeline(OutputMode mode, Lanes lanes = lanesHere());
+    // Read bytes a batch gathers before it is handed over, unless told otherwise.
+    static constexpr std::size_t HAND_OVER_BYTES = 8192; // two chunks of a busy connection
+
+    explicit OutputPipeline(OutputMode mode, Lanes lanes = lanesHere(),
+                            std::size_t handOverBytes = HAND_OVER_BYTES);
     ~OutputPipeline(); // every line told is written first
     OutputPipeline(const OutputPipeline &) = delete;
     OutputPipeline &operator=(const OutputPipeline &) = delete;
@@ -81,7 +85,7 @@ class OutputPipeline {
 
     // A chunk of a connection is done: its batch is handed over once it is big enough.
     void chunkDone() {
-        if (threaded_ && gathering_->bytes.size() >= HAND_OVER_BYTES)
+        if (threaded_ && gathering_->bytes.size() >= handOverBytes_)
             handOver(false);
     }
     // The lines told so far are to be written.
@@ -90,10 +94,13 @@ class OutputPipeline {
     void drain();
 
   private:
-    // Enough that the connections' thread rarely waits, and that a batch's
-    // memory has left the other core's cache before it is filled again.
-    static constexpr std::size_t BATCHES = 8;
-    static constexpr std::size_t HAND_OVER_BYTES = 16384; // four chunks of a busy connection
+    // Many small batches: one is filled again only long after the worker
+    // read it (64 batches of 8 KiB read, and the lines they bring: a few
+    // megabytes), when its memory has left the worker's own cache. Where
+    // the two cores lie apart, writing a line the other core still holds
+    // costs several times a line from the cache all cores share; eight
+    // batches of 16 KiB measured a third slower on such a machine.
+    static constexpr std::size_t BATCHES = 64;
 
     // What the worker keeps of a connection: its stream's splitter, and the
     // commands of its last chunk, written as the connection tells them.
@@ -123,6 +130,7 @@ class OutputPipeline {
 
     OutputMode mode_;
     bool threaded_;
+    std::size_t handOverBytes_;
     // The connections' thread's own: the lines it makes (all of them when not
     // threaded), and the batch being gathered, batches_[handedOver_ % BATCHES].
     SimOutput made_;
