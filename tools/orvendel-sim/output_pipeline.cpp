@@ -12,7 +12,7 @@ void pause() {
 #endif
 }
 
-// About 50 microseconds of looking before falling asleep.
+// Some tens of microseconds of looking before falling asleep.
 constexpr int SPINS = 2000;
 
 SimOutput madeOutput(OutputMode mode, OutputPipeline::Lanes lanes) {
