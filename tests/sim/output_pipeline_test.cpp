@@ -141,6 +141,26 @@ std::string reference(OutputMode mode) {
     return all;
 }
 
+// Standard output goes to `fd` (taken over) while this lives, and back after.
+class StdoutTo {
+  public:
+    explicit StdoutTo(int fd) : saved_(::dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    ~StdoutTo() {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    StdoutTo(const StdoutTo &) = delete;
+    StdoutTo &operator=(const StdoutTo &) = delete;
+
+  private:
+    int saved_;
+};
+
 // What the pipeline writes to standard output, here a pipe whose reader
 // starts late: the worker waits in its writes, and the connections' thread
 // finds every batch under way and waits for the worker in turn.
@@ -155,17 +175,12 @@ std::string throughPipeline(OutputMode mode, OutputPipeline::Lanes lanes) {
             written.append(buffer, static_cast<std::size_t>(n));
         ::close(in);
     });
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    ::dup2(ends[1], STDOUT_FILENO);
-    ::close(ends[1]);
     {
+        const StdoutTo pipe(ends[1]); // once it goes, so does the pipe's last writer
         OutputPipeline out(mode, lanes, HAND_OVER_BYTES);
         tell(out);
     }
-    ::dup2(saved, STDOUT_FILENO); // the pipe's last writer goes: the reader sees its end
-    ::close(saved);
-    reader.join();
+    reader.join(); // it has read to the pipe's end
     return written;
 }
 
@@ -195,12 +210,9 @@ TEST(OutputPipeline, DrainReturnsOnceEveryLineToldIsWritten) {
     const std::string path = folder.file("stdout.txt");
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(file, 0);
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    ::dup2(file, STDOUT_FILENO);
-    ::close(file);
     std::string seen;
     {
+        const StdoutTo toFile(file);
         OutputPipeline out(OutputMode::Human, OutputPipeline::Lanes::Two);
         Peer p(ListenerLabel{0, std::nullopt, ""}, 1, mixedStream());
         out.opened(p.label, 1, "127.0.0.1:50001");
@@ -212,8 +224,6 @@ TEST(OutputPipeline, DrainReturnsOnceEveryLineToldIsWritten) {
         text << in.rdbuf();
         seen = text.str();
     }
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
     EXPECT_TRUE(seen.starts_with("[listener 0] conn 1 open from 127.0.0.1:50001\n")) << seen;
     EXPECT_NE(seen.find(" clearEvents"), std::string::npos);
     EXPECT_TRUE(seen.ends_with("\nnote: between\n"));
